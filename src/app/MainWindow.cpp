@@ -1,0 +1,10 @@
+#include "app/MainWindow.h"
+
+namespace olmu {
+
+TfrmMain::TfrmMain(TdmdDatas *, QWidget *parent)
+    : QMainWindow(parent)
+{
+}
+
+} // namespace olmu

@@ -1,0 +1,49 @@
+// One running copy of the program per user and program folder.
+//
+// The first copy holds a lock file and listens on a local socket; a copy
+// started while it runs connects to that socket, which asks the first copy to
+// come to the front, and then ends without doing anything else.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace olmu {
+
+class SingleInstance : public QObject
+{
+    Q_OBJECT
+public:
+    // `programDir`: folder of the program file (each installed copy of the
+    // program has its own guard).
+    explicit SingleInstance(const QString &programDir, QObject *parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when this process is the one that runs; false when another copy
+    // already runs (then call activateRunning() and end).
+    bool isPrimary() const { return m_primary; }
+    // Asks the running copy to come to the front. False when it could not be
+    // reached.
+    bool activateRunning(int timeoutMs = 3000) const;
+
+    // Name of the local socket of a program folder for the current user.
+    static QString serverName(const QString &programDir);
+
+signals:
+    // Another copy was started: bring the window to the front.
+    void activationRequested();
+
+private:
+    void listen();
+
+    QString m_name;
+    std::unique_ptr<QLockFile> m_lock;
+    QLocalServer *m_server = nullptr;
+    bool m_primary = false;
+};
+
+} // namespace olmu

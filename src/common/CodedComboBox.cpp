@@ -1,0 +1,166 @@
+#include "common/CodedComboBox.h"
+
+#include "storage/DataTable.h"
+
+#include <QKeyEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace olmu {
+
+CodedComboBox::CodedComboBox(QWidget *parent)
+    : QComboBox(parent)
+{
+    setEditable(false);
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(8);
+    setMaxVisibleItems(20);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (m_updating)
+            return;
+        userChose(cleCodee(itemData(index)));
+    });
+}
+
+void CodedComboBox::setList(const CodedList &list)
+{
+    m_updating = true;
+    m_list = list;
+    clear();
+    for (const CodedList::Entry &e : m_list.entries())
+        addItem(e.name, QVariant::fromValue<qint64>(e.key));
+    m_updating = false;
+    showKey(m_key, true);
+}
+
+void CodedComboBox::setKey(const QVariant &key) { showKey(cleCodee(key), false); }
+
+void CodedComboBox::showKey(qint64 key, bool keepShownName)
+{
+    const QString before = displayText();
+    m_updating = true;
+    m_key = key;
+    const int idx = m_list.indexOf(key);
+    if (idx >= 0) {
+        setCurrentIndex(idx);
+        m_outsideName.clear();
+    } else {
+        setCurrentIndex(-1);
+        if (key <= 0)
+            m_outsideName.clear();
+        else if (m_list.knows(key))
+            m_outsideName = m_list.nameOf(key);
+        else if (keepShownName)
+            m_outsideName = before;
+        else
+            m_outsideName.clear();
+    }
+    m_updating = false;
+    update();
+    applyAutreRule();
+}
+
+QString CodedComboBox::displayText() const
+{
+    return currentIndex() >= 0 ? currentText() : m_outsideName;
+}
+
+void CodedComboBox::userChose(qint64 key)
+{
+    showKey(key, false);
+    if (m_table && !m_field.isEmpty() && m_table->currentRow() >= 0) {
+        m_updating = true;
+        m_table->setValue(m_field, key > 0 ? QVariant(key) : QVariant());
+        m_updating = false;
+    }
+    emit keyEdited(m_key);
+}
+
+void CodedComboBox::bind(DataTable *table, const QString &field)
+{
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    m_field = field;
+    if (!table)
+        return;
+    connect(table, &DataTable::currentRowChanged, this, &CodedComboBox::readFromTable);
+    connect(table, &DataTable::reloaded, this, &CodedComboBox::readFromTable);
+    connect(table, &DataTable::stateChanged, this, &CodedComboBox::readFromTable);
+    connect(table, &DataTable::valueChanged, this, [this](const QString &f) {
+        if (f == m_field)
+            readFromTable();
+    });
+    readFromTable();
+}
+
+void CodedComboBox::readFromTable()
+{
+    if (m_updating || !m_table)
+        return;
+    showKey(m_table->currentRow() >= 0 ? cleCodee(m_table->value(m_field)) : 0, false);
+}
+
+void CodedComboBox::setCompanion(QWidget *label, QWidget *box)
+{
+    m_companionLabel = label;
+    m_companionBox = box;
+    applyAutreRule();
+}
+
+void CodedComboBox::applyAutreRule()
+{
+    const bool show = estAutre(displayText());
+    if (m_companionLabel)
+        m_companionLabel->setVisible(show);
+    if (m_companionBox)
+        m_companionBox->setVisible(show);
+}
+
+bool CodedComboBox::companionShown() const
+{
+    if (m_companionBox)
+        return !m_companionBox->isHidden();
+    return m_companionLabel && !m_companionLabel->isHidden();
+}
+
+void CodedComboBox::hidePopup()
+{
+    QComboBox::hidePopup();
+    applyAutreRule();
+    emit closedUp();
+}
+
+void CodedComboBox::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace)
+        && event->modifiers() == Qt::NoModifier) {
+        if (m_key != 0 || !m_outsideName.isEmpty() || currentIndex() >= 0)
+            userChose(0);
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void CodedComboBox::focusOutEvent(QFocusEvent *event)
+{
+    QComboBox::focusOutEvent(event);
+    applyAutreRule();
+}
+
+void CodedComboBox::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox opt;
+    initStyleOption(&opt);
+    if (currentIndex() < 0) {
+        opt.currentText = m_outsideName;
+        opt.palette.setColor(QPalette::ButtonText, palette().color(QPalette::ButtonText));
+    }
+    painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+} // namespace olmu

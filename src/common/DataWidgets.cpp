@@ -1,0 +1,520 @@
+#include "common/DataWidgets.h"
+
+#include "common/GCode.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace olmu {
+
+namespace {
+
+// Keeps a widget in step with one field of the current row.
+class FieldLink : public QObject
+{
+public:
+    FieldLink(QWidget *widget, DataTable *table, const QString &field,
+              std::function<void(const QVariant &)> show)
+        : QObject(widget)
+        , m_table(table)
+        , m_field(field)
+        , m_show(std::move(show))
+    {
+        connect(table, &DataTable::currentRowChanged, this, [this] { refresh(); });
+        connect(table, &DataTable::reloaded, this, [this] { refresh(); });
+        connect(table, &DataTable::stateChanged, this, [this] { refresh(); });
+        connect(table, &DataTable::afterPost, this, [this] { refresh(); });
+        connect(table, &DataTable::valueChanged, this, [this](const QString &f) {
+            if (f == m_field)
+                refresh();
+        });
+        refresh();
+    }
+
+    void write(const QVariant &v)
+    {
+        if (m_updating || !m_table || m_table->currentRow() < 0)
+            return;
+        m_updating = true;
+        m_table->setValue(m_field, v);
+        m_updating = false;
+    }
+
+    void refresh()
+    {
+        if (m_updating || !m_table)
+            return;
+        m_updating = true;
+        m_show(m_table->currentRow() >= 0 ? m_table->value(m_field) : QVariant());
+        m_updating = false;
+    }
+
+    bool updating() const { return m_updating; }
+
+private:
+    QPointer<DataTable> m_table;
+    QString m_field;
+    std::function<void(const QVariant &)> m_show;
+    bool m_updating = false;
+};
+
+} // namespace
+
+void bindLineEdit(QLineEdit *edit, DataTable *table, const QString &field)
+{
+    auto *link = new FieldLink(edit, table, field, [edit](const QVariant &v) {
+        if (edit->text() != v.toString())
+            edit->setText(v.toString());
+    });
+    QObject::connect(edit, &QLineEdit::textEdited, link, [link](const QString &t) { link->write(t); });
+}
+
+void bindPlainTextEdit(QPlainTextEdit *edit, DataTable *table, const QString &field)
+{
+    auto *link = new FieldLink(edit, table, field, [edit](const QVariant &v) {
+        if (edit->toPlainText() != v.toString())
+            edit->setPlainText(v.toString());
+    });
+    QObject::connect(edit, &QPlainTextEdit::textChanged, link, [link, edit] {
+        if (!link->updating())
+            link->write(edit->toPlainText());
+    });
+}
+
+void bindRichTextEdit(QTextEdit *edit, DataTable *table, const QString &field)
+{
+    auto *link = new FieldLink(edit, table, field, [edit](const QVariant &v) {
+        const QString text = v.toString();
+        if (Qt::mightBeRichText(text))
+            edit->setHtml(text);
+        else
+            edit->setPlainText(text);
+        edit->document()->setModified(false);
+    });
+    QObject::connect(edit, &QTextEdit::textChanged, link, [link, edit] {
+        if (!link->updating() && edit->document()->isModified())
+            link->write(edit->toHtml());
+    });
+}
+
+void bindCheckBox(QCheckBox *box, DataTable *table, const QString &field)
+{
+    auto *link = new FieldLink(box, table, field,
+                               [box](const QVariant &v) { box->setChecked(v.toBool()); });
+    QObject::connect(box, &QCheckBox::toggled, link, [link](bool on) { link->write(on); });
+}
+
+void bindDateEdit(QDateEdit *edit, DataTable *table, const QString &field)
+{
+    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edit->setCalendarPopup(true);
+    edit->setMinimumDate(QDate(1900, 1, 1));
+    edit->setSpecialValueText(QStringLiteral(" "));
+    auto *link = new FieldLink(edit, table, field, [edit](const QVariant &v) {
+        const QDate d = v.toDate();
+        edit->setDate(d.isValid() ? d : edit->minimumDate());
+    });
+    QObject::connect(edit, &QDateEdit::dateChanged, link, [link, edit](const QDate &d) {
+        link->write(d == edit->minimumDate() ? QVariant() : QVariant(d));
+    });
+}
+
+void bindComboBox(QComboBox *box, DataTable *table, const QString &field, bool storeText)
+{
+    auto *link = new FieldLink(box, table, field, [box, storeText](const QVariant &v) {
+        const int i = storeText ? box->findText(v.toString()) : box->findData(v);
+        box->setCurrentIndex(i);
+        if (i < 0 && box->isEditable())
+            box->setEditText(v.toString());
+    });
+    QObject::connect(box, &QComboBox::activated, link, [link, box, storeText](int i) {
+        link->write(storeText ? QVariant(box->itemText(i)) : box->itemData(i));
+    });
+}
+
+// ---- NumberEdit -----------------------------------------------------------------
+
+NumberEdit::NumberEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_table || m_updating)
+            return;
+        const QString t = text().trimmed();
+        bool ok = false;
+        const double v = lireNombre(t, &ok);
+        if (t.isEmpty() || !ok)
+            return; // written when the box is left
+        m_updating = true;
+        m_table->setValue(m_field, v);
+        m_value = m_table->value(m_field);
+        m_updating = false;
+    });
+}
+
+void NumberEdit::bind(DataTable *table, const QString &field)
+{
+    m_table = table;
+    m_field = field;
+    auto update = [this] {
+        if (m_updating || !m_table)
+            return;
+        m_value = m_table->currentRow() >= 0 ? m_table->value(m_field) : QVariant();
+        refresh();
+    };
+    connect(table, &DataTable::currentRowChanged, this, update);
+    connect(table, &DataTable::reloaded, this, update);
+    connect(table, &DataTable::stateChanged, this, update);
+    connect(table, &DataTable::afterPost, this, update);
+    connect(table, &DataTable::valueChanged, this, [this, update](const QString &f) {
+        if (f == m_field)
+            update();
+    });
+    update();
+}
+
+void NumberEdit::setRange(double minimum, double maximum)
+{
+    m_min = minimum;
+    m_max = maximum;
+}
+
+void NumberEdit::setValue(const QVariant &value)
+{
+    m_value = value;
+    refresh();
+}
+
+QString NumberEdit::formatted() const
+{
+    if (m_value.isNull() || !m_value.isValid())
+        return QString();
+    const double v = m_value.toDouble();
+    switch (m_format) {
+    case Integer:
+        return formatEntier(v);
+    case Currency:
+        return formatMonnaie(v);
+    case Decimal:
+        return formatDecimal2(v);
+    case Plain:
+        return formatCourt(v);
+    }
+    return QString();
+}
+
+void NumberEdit::refresh()
+{
+    m_updating = true;
+    if (hasFocus() && !isReadOnly())
+        setText(m_value.isNull() ? QString() : formatCourt(m_value.toDouble()).remove(QLatin1Char(' ')));
+    else
+        setText(formatted());
+    m_updating = false;
+}
+
+void NumberEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!isReadOnly()) {
+        refresh();
+        selectAll();
+    }
+}
+
+void NumberEdit::commitText()
+{
+    if (!m_table || isReadOnly())
+        return;
+    const QString t = text().trimmed();
+    bool ok = false;
+    double v = lireNombre(t, &ok);
+    QVariant result;
+    if (t.isEmpty() || !ok) {
+        if (t.isEmpty() && !m_emptyToZero)
+            result = QVariant();
+        else if (t.isEmpty())
+            result = 0.0;
+        else
+            result = m_value.isNull() ? QVariant(0.0) : m_value; // not a number: keep the old value
+    } else {
+        result = qBound(m_min, v, m_max);
+    }
+    if (m_table->currentRow() < 0)
+        return;
+    const QVariant stored = m_table->value(m_field);
+    const bool same = (stored.isNull() && result.isNull())
+        || (!stored.isNull() && !result.isNull() && stored.toDouble() == result.toDouble());
+    if (!same || t.isEmpty()) {
+        m_updating = true;
+        m_table->setValue(m_field, result);
+        m_updating = false;
+    }
+    m_value = m_table->value(m_field);
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent *event)
+{
+    commitText();
+    QLineEdit::focusOutEvent(event);
+    refresh();
+    emit left();
+}
+
+// ---- DataGrid -----------------------------------------------------------------
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    verticalHeader()->setDefaultSectionSize(22);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(14);
+    verticalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { emit rowClicked(i.row()); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
+}
+
+void DataGrid::setTable(DataTable *table)
+{
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    setModel(table);
+    if (!table)
+        return;
+    connect(table, &DataTable::currentRowChanged, this, [this] { syncFromTable(); });
+    connect(table, &DataTable::reloaded, this, [this] { syncFromTable(); });
+    connect(table, &QAbstractItemModel::modelReset, this, [this] { applyColumns(); });
+    applyColumns();
+    syncFromTable();
+}
+
+void DataGrid::setColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths)
+{
+    m_fields = fields;
+    m_titles = titles;
+    m_widths = widths;
+    applyColumns();
+}
+
+void DataGrid::applyColumns()
+{
+    if (!m_table)
+        return;
+    const QStringList all = m_table->visibleFields();
+    const bool fixed = !m_fields.isEmpty();
+    QHeaderView *h = horizontalHeader();
+    int stretchCol = -1;
+    for (int c = 0; c < all.size(); ++c) {
+        const int pos = fixed ? int(m_fields.indexOf(all.at(c))) : c;
+        setColumnHidden(c, pos < 0);
+        if (pos < 0)
+            continue;
+        if (fixed && pos != h->visualIndex(c))
+            h->moveSection(h->visualIndex(c), pos);
+        if (pos < m_titles.size())
+            m_table->setFieldTitle(all.at(c), m_titles.at(pos));
+        const int w = m_widths.value(pos, -1);
+        if (w > 0) {
+            h->setSectionResizeMode(c, QHeaderView::Interactive);
+            setColumnWidth(c, w);
+        } else if (w == 0) {
+            h->setSectionResizeMode(c, QHeaderView::Stretch);
+            stretchCol = c;
+        } else {
+            h->setSectionResizeMode(c, QHeaderView::Interactive);
+        }
+    }
+    if (fixed && stretchCol < 0 && !m_fields.isEmpty())
+        h->setStretchLastSection(true);
+}
+
+void DataGrid::setEditable(bool on)
+{
+    setEditTriggers(on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked)
+                       : QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+}
+
+QLabel *DataGrid::createFooter(QWidget *parent)
+{
+    auto *label = new QLabel(parent ? parent : parentWidget());
+    label->setAlignment(Qt::AlignCenter);
+    label->setFrameShape(QFrame::StyledPanel);
+    auto update = [this, label] {
+        label->setText(QString::number(m_table ? m_table->recordCount() : 0));
+    };
+    auto connectTable = [this, update] {
+        if (!m_table)
+            return;
+        connect(m_table, &DataTable::reloaded, this, update);
+        connect(m_table, &QAbstractItemModel::rowsInserted, this, update);
+        connect(m_table, &QAbstractItemModel::rowsRemoved, this, update);
+        connect(m_table, &QAbstractItemModel::modelReset, this, update);
+    };
+    connectTable();
+    update();
+    return label;
+}
+
+void DataGrid::syncFromTable()
+{
+    if (!m_table || m_syncing)
+        return;
+    m_syncing = true;
+    const int row = m_table->currentRow();
+    if (row < 0) {
+        selectionModel()->clear();
+    } else {
+        int col = currentIndex().isValid() ? currentIndex().column() : -1;
+        if (col < 0 || isColumnHidden(col)) {
+            col = 0;
+            while (col < m_table->columnCount() && isColumnHidden(col))
+                ++col;
+        }
+        const QModelIndex idx = m_table->index(row, col);
+        if (currentIndex() != idx)
+            setCurrentIndex(idx);
+        if (selectionBehavior() == SelectRows)
+            selectRow(row);
+        scrollTo(idx);
+    }
+    m_syncing = false;
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (!m_table || m_syncing || !current.isValid())
+        return;
+    if (current.row() != m_table->currentRow()) {
+        m_syncing = true;
+        if (!m_table->setCurrentRow(current.row())) {
+            m_syncing = false;
+            syncFromTable();
+            return;
+        }
+        m_syncing = false;
+    }
+}
+
+void DataGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    if (!m_table || editTriggers() == QAbstractItemView::NoEditTriggers)
+        return;
+    // Focus gone to the cell editor: still inside the grid.
+    QWidget *now = QApplication::focusWidget();
+    if (now && isAncestorOf(now))
+        return;
+    if (m_table->state() == DataTable::Insert && !m_table->isModified())
+        m_table->cancel();
+    else
+        ValideSaisie(m_table);
+}
+
+// ---- DataNavigator ------------------------------------------------------------
+
+DataNavigator::DataNavigator(QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto make = [this, layout](QStyle::StandardPixmap icon, const QString &tip) {
+        auto *b = new QToolButton(this);
+        b->setIcon(style()->standardIcon(icon));
+        b->setStatusTip(tip);
+        b->setAutoRaise(false);
+        b->setFixedSize(28, 24);
+        layout->addWidget(b);
+        return b;
+    };
+    m_first = make(QStyle::SP_MediaSkipBackward, QStringLiteral("Premier enregistrement"));
+    m_prior = make(QStyle::SP_MediaSeekBackward, QStringLiteral("Enregistrement précédent"));
+    m_next = make(QStyle::SP_MediaSeekForward, QStringLiteral("Enregistrement suivant"));
+    m_last = make(QStyle::SP_MediaSkipForward, QStringLiteral("Dernier enregistrement"));
+    m_first->setObjectName(QStringLiteral("navFirst"));
+    m_prior->setObjectName(QStringLiteral("navPrior"));
+    m_next->setObjectName(QStringLiteral("navNext"));
+    m_last->setObjectName(QStringLiteral("navLast"));
+    connect(m_first, &QToolButton::clicked, this, [this] { if (m_table) m_table->first(); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { if (m_table) m_table->prior(); });
+    connect(m_next, &QToolButton::clicked, this, [this] { if (m_table) m_table->next(); });
+    connect(m_last, &QToolButton::clicked, this, [this] { if (m_table) m_table->last(); });
+    updateButtons();
+}
+
+void DataNavigator::setTable(DataTable *table)
+{
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    if (table) {
+        connect(table, &DataTable::currentRowChanged, this, [this] { updateButtons(); });
+        connect(table, &DataTable::reloaded, this, [this] { updateButtons(); });
+    }
+    updateButtons();
+}
+
+void DataNavigator::updateButtons()
+{
+    const int row = m_table ? m_table->currentRow() : -1;
+    const int count = m_table ? m_table->recordCount() : 0;
+    m_first->setEnabled(row > 0);
+    m_prior->setEnabled(row > 0);
+    m_next->setEnabled(row >= 0 && row < count - 1);
+    m_last->setEnabled(row >= 0 && row < count - 1);
+}
+
+// ---- TitleBand ----------------------------------------------------------------
+
+TitleBand::TitleBand(const QString &text, QWidget *parent, const QColor &color)
+    : QFrame(parent)
+    , m_label(new QLabel(text, this))
+    , m_color(color)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->addWidget(m_label);
+    QFont f = m_label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.1);
+    m_label->setFont(f);
+    QPalette p = m_label->palette();
+    p.setColor(QPalette::WindowText, Qt::white);
+    m_label->setPalette(p);
+    setMinimumHeight(28);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void TitleBand::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QLinearGradient g(rect().topLeft(), rect().topRight());
+    g.setColorAt(0.0, m_color);
+    g.setColorAt(0.6, m_color.lighter(140));
+    g.setColorAt(1.0, palette().color(QPalette::Window));
+    p.fillRect(rect(), g);
+}
+
+} // namespace olmu

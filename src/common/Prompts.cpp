@@ -1,0 +1,164 @@
+#include "common/Prompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace olmu {
+
+namespace {
+
+QString applicationTitle() { return QStringLiteral("Olmu"); }
+
+class WidgetPrompts : public Prompts
+{
+public:
+    void information(QWidget *parent, const QString &text, const QString &title) override
+    {
+        QMessageBox box(QMessageBox::Information, title.isEmpty() ? applicationTitle() : title, text,
+                        QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
+        box.exec();
+    }
+
+    bool question(QWidget *parent, const QString &text, const QString &title) override
+    {
+        QMessageBox box(QMessageBox::Warning, title.isEmpty() ? applicationTitle() : title, text,
+                        QMessageBox::Yes | QMessageBox::No, parent ? parent : QApplication::activeWindow());
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
+        box.setDefaultButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    QString input(QWidget *parent, const QString &title, const QString &label, const QString &initial,
+                  bool password, bool *ok) override
+    {
+        QInputDialog dlg(parent ? parent : QApplication::activeWindow());
+        dlg.setWindowTitle(title);
+        dlg.setLabelText(label);
+        dlg.setTextValue(initial);
+        dlg.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+        dlg.setOkButtonText(QStringLiteral("OK"));
+        dlg.setCancelButtonText(QStringLiteral("Annuler"));
+        const bool accepted = dlg.exec() == QDialog::Accepted;
+        if (ok)
+            *ok = accepted;
+        return accepted ? dlg.textValue() : QString();
+    }
+
+    QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
+                     const QString &filter) override
+    {
+        return QFileDialog::getSaveFileName(parent, title, initialPath, filter);
+    }
+
+    QString openFile(QWidget *parent, const QString &title, const QString &initialPath,
+                     const QString &filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, initialPath, filter);
+    }
+};
+
+std::unique_ptr<Prompts> &slot()
+{
+    static std::unique_ptr<Prompts> current;
+    return current;
+}
+
+} // namespace
+
+Prompts &Prompts::instance()
+{
+    auto &s = slot();
+    if (!s)
+        s = std::make_unique<WidgetPrompts>();
+    return *s;
+}
+
+std::unique_ptr<Prompts> Prompts::install(std::unique_ptr<Prompts> prompts)
+{
+    auto previous = std::move(slot());
+    slot() = std::move(prompts);
+    return previous;
+}
+
+// ---- scripted -----------------------------------------------------------------
+
+void ScriptedPrompts::information(QWidget *, const QString &text, const QString &title)
+{
+    Asked a{QStringLiteral("information"), title, text};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
+}
+
+bool ScriptedPrompts::question(QWidget *, const QString &text, const QString &title)
+{
+    Asked a{QStringLiteral("question"), title, text};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
+    return questionAnswers.isEmpty() ? false : questionAnswers.takeFirst();
+}
+
+QString ScriptedPrompts::input(QWidget *, const QString &title, const QString &label,
+                               const QString &, bool, bool *ok)
+{
+    Asked a{QStringLiteral("input"), title, label};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
+    const QVariant answer = inputAnswers.isEmpty() ? QVariant() : inputAnswers.takeFirst();
+    if (ok)
+        *ok = answer.isValid();
+    return answer.isValid() ? answer.toString() : QString();
+}
+
+QString ScriptedPrompts::saveFile(QWidget *, const QString &title, const QString &, const QString &)
+{
+    Asked a{QStringLiteral("saveFile"), title, QString()};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString &, const QString &)
+{
+    Asked a{QStringLiteral("openFile"), title, QString()};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
+    return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+QStringList ScriptedPrompts::messages() const
+{
+    QStringList out;
+    for (const Asked &a : asked)
+        if (a.kind == QLatin1String("information"))
+            out.append(a.text);
+    return out;
+}
+
+void ScriptedPrompts::clear()
+{
+    asked.clear();
+    questionAnswers.clear();
+    inputAnswers.clear();
+    fileAnswers.clear();
+}
+
+ScriptedPromptsGuard::ScriptedPromptsGuard()
+{
+    auto scripted = std::make_unique<ScriptedPrompts>();
+    m_scripted = scripted.get();
+    m_previous = Prompts::install(std::move(scripted));
+}
+
+ScriptedPromptsGuard::~ScriptedPromptsGuard() { Prompts::install(std::move(m_previous)); }
+
+} // namespace olmu

@@ -1,0 +1,90 @@
+// Every message box, question, input box and file dialog of the program goes
+// through this interface, so that tests can answer them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace olmu {
+
+class Prompts
+{
+public:
+    enum Answer { Yes, No, Ok, Cancel };
+    virtual ~Prompts() = default;
+
+    // Plain box with OK.
+    virtual void information(QWidget *parent, const QString &text, const QString &title = {}) = 0;
+    // Warning box with the buttons Yes and No; true only for Yes.
+    virtual bool question(QWidget *parent, const QString &text, const QString &title = {}) = 0;
+    // Input box; `ok` false when cancelled. `password` masks the entry.
+    virtual QString input(QWidget *parent, const QString &title, const QString &label,
+                          const QString &initial, bool password, bool *ok) = 0;
+    // File dialogs; empty when cancelled.
+    virtual QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
+                             const QString &filter) = 0;
+    virtual QString openFile(QWidget *parent, const QString &title, const QString &initialPath,
+                             const QString &filter) = 0;
+
+    // The program-wide instance (the real dialogs unless a test replaced it).
+    static Prompts &instance();
+    // Replaces the instance; returns the previous one.
+    static std::unique_ptr<Prompts> install(std::unique_ptr<Prompts> prompts);
+};
+
+// Shortcut for Prompts::instance().
+inline Prompts &prompts() { return Prompts::instance(); }
+
+// Answers prompts from a script; records what was asked. For tests.
+class ScriptedPrompts : public Prompts
+{
+public:
+    struct Asked
+    {
+        QString kind; // "information", "question", "input", "saveFile", "openFile"
+        QString title;
+        QString text;
+    };
+
+    void information(QWidget *parent, const QString &text, const QString &title = {}) override;
+    bool question(QWidget *parent, const QString &text, const QString &title = {}) override;
+    QString input(QWidget *parent, const QString &title, const QString &label,
+                  const QString &initial, bool password, bool *ok) override;
+    QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
+                     const QString &filter) override;
+    QString openFile(QWidget *parent, const QString &title, const QString &initialPath,
+                     const QString &filter) override;
+
+    // Queued answers, taken in order; when a queue is empty: question -> No,
+    // input -> cancelled, file dialogs -> cancelled.
+    QList<bool> questionAnswers;
+    QList<QVariant> inputAnswers; // QString answers; an invalid QVariant cancels
+    QStringList fileAnswers;
+    // Called with every prompt as it is asked (before it is answered).
+    std::function<void(const Asked &)> onAsk;
+
+    QList<Asked> asked;
+    QStringList messages() const; // texts of every information box, in order
+    void clear();
+};
+
+// Installs a ScriptedPrompts for the lifetime of the guard and gives access to it.
+class ScriptedPromptsGuard
+{
+public:
+    ScriptedPromptsGuard();
+    ~ScriptedPromptsGuard();
+    ScriptedPrompts *operator->() { return m_scripted; }
+    ScriptedPrompts &operator*() { return *m_scripted; }
+
+private:
+    ScriptedPrompts *m_scripted;
+    std::unique_ptr<Prompts> m_previous;
+};
+
+} // namespace olmu

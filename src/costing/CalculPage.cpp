@@ -1,0 +1,10 @@
+#include "costing/CalculPage.h"
+
+namespace olmu {
+
+CalculPage::CalculPage(TdmdDatas *, QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace olmu

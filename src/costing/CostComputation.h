@@ -1,0 +1,129 @@
+// The cost of one injectable preparation for one calculation: the seven
+// yearly cost components, their shares, the cost of one preparation, the six
+// summary tables and the consistency check of the preparation counts.
+//
+// The computation reads the stored rows; apart from the salary-grid fix-up of
+// the establishment's own calculation (number 1 always uses the national grid,
+// an empty grid becomes 0) it writes nothing.
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace olmu {
+
+class TdmdDatas;
+
+// The seven components, in the order of the "Résultats" page.
+enum class Composante {
+    Environnement,
+    MaterielProduction,
+    MaterielAssocie,
+    MaterielPrevention,
+    PersonnelPreparation,
+    PersonnelControle,
+    PersonnelPrevention,
+};
+constexpr int NombreComposantes = 7;
+constexpr std::array<Composante, NombreComposantes> toutesComposantes()
+{
+    return {Composante::Environnement,        Composante::MaterielProduction,
+            Composante::MaterielAssocie,      Composante::MaterielPrevention,
+            Composante::PersonnelPreparation, Composante::PersonnelControle,
+            Composante::PersonnelPrevention};
+}
+// Machine name of a component ("environnement", "materiel_production", ...).
+QString cleComposante(Composante c);
+// Title of a component as printed ("Composante du coût relative au matériel de production").
+QString titreComposante(Composante c);
+
+// One row of an equipment summary table: one type letter of the calculation.
+struct LigneMateriel
+{
+    QChar type;           // A, I, H, L, M, T or P
+    QString appareil;     // summary label ("Isolateur")
+    qint64 nombre = 0;    // lines of that type
+    double coutTotal = 0; // the type's yearly cost
+    double cout = 0;      // what one preparation of the establishment bears for the type
+    qint64 preparations = 0;
+};
+
+// One row of a staff summary table: one post used by the calculation.
+struct LignePersonnel
+{
+    qint64 poste = 0;     // SA_COMPTEUR
+    QString statut;       // SA_POSTE
+    qint64 nombre = 0;    // lines of that post
+    double coutTotal = 0; // yearly cost of those lines
+    QString pourcentages; // "100 - 50"
+};
+
+struct ResultatsCout
+{
+    qint64 calcul = 0;
+    QString titre;
+
+    std::array<double, NombreComposantes> composantes {};
+    double total = 0;
+    // Shares in percent rounded to 2 decimals; none when the total is not above 0.
+    std::array<std::optional<double>, NombreComposantes> parts {};
+
+    double energie = 0; // surface x sum of the prices per m²
+    qint64 preparationsEtablissement = 0;
+    qint64 preparationsExternalisees = 0;
+    qint64 controlesEtablissement = 0;
+    qint64 controlesExternalises = 0;
+    double coutPreparation = 0; // total / preparations of the establishment, not rounded
+
+    qint64 preparationsMateriel = 0; // preparations declared on production equipment
+    bool coherent = true;
+    QString message; // three lines separated by a carriage return; empty when coherent
+
+    QList<LigneMateriel> materielProduction;
+    QList<LigneMateriel> materielAssocie;
+    QList<LigneMateriel> materielPrevention;
+    QList<LignePersonnel> personnel;
+    QList<LignePersonnel> controle;
+    QList<LignePersonnel> prevention;
+
+    double composante(Composante c) const { return composantes[size_t(c)]; }
+    std::optional<double> part(Composante c) const { return parts[size_t(c)]; }
+};
+
+// Type letters of the equipment editor and the computation.
+struct TypeMateriel
+{
+    QChar lettre;
+    QString onglet;    // "Isolateurs"
+    QString libelleNom; // "Nom de l'isolateur :"
+    QString resume;    // "Isolateur"
+    Composante composante;
+};
+// In the order of the editor's tabs: A, I, H, L, M, P, T.
+const QList<TypeMateriel> &typesMateriel();
+
+// The salary column for an establishment kind: "PUBLIC", "PRIVE" or "ESPIC"
+// (anything but "Public" and "Privé" uses the ESPIC column).
+QString colonneSalaire(const QString &typeEtablissement);
+
+// The yearly amortisation of one equipment line: straight-line over the
+// chosen number of years, charged while the years in operation are above 0
+// and below the chosen number; nothing when the chosen number is not above 0.
+double amortissement(double acquisition, double anneesFonctionnement, double anneesChoix);
+
+// The consistency message (three lines joined by "\r").
+QString messageIncoherence(qint64 preparationsEtablissement, qint64 preparationsMateriel);
+
+// Computes calculation `calcul` of the main file. Nothing when the
+// calculation does not exist (`error` then holds the French message).
+std::optional<ResultatsCout> CalculeResultats(const QSqlDatabase &db, qint64 calcul,
+                                              QString *error = nullptr);
+
+// Computes the data module's current calculation, after posting the pending
+// edits of the establishment, the calculation and its line tables.
+std::optional<ResultatsCout> CalculeResultats(TdmdDatas *dm, QString *error = nullptr);
+
+} // namespace olmu

@@ -1,0 +1,91 @@
+// Rules of the reference lists kept by the administrator: what may be deleted
+// (usage counts made before any question), the delete-all operations, the
+// adds, and the cleaning of a text pasted from the clipboard.
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace olmu {
+
+class DataTable;
+class TdmdDatas;
+
+// The lists, each edited through one table object of the data module.
+enum class ListeReference {
+    Categorie,     // tblCategorie
+    Element,       // tblParametre (items of the current category)
+    Etape,         // tblEtape
+    Point,         // tblPoint (points of the current stage)
+    Description,   // tblDescription (descriptions of the current point)
+    Decision,      // tblDecision
+    Service,       // tblService
+    Molecule,      // tblMolecule
+    Salaire,       // tblSalaire
+    Environnement, // tblEnvironnement
+    TypePrevention // tblTypePrevention
+};
+
+DataTable *tableDeListe(TdmdDatas *dm, ListeReference liste);
+
+// Why the row `key` of the list may not be deleted: the fixed message of the
+// first rule it breaks, or an empty text when it may be deleted. Every count
+// is made here, before anything is asked. A count that cannot be made refuses
+// with the engine's error.
+QString RefusSuppression(TdmdDatas *dm, ListeReference liste, qint64 key);
+// The confirmation asked before deleting a row of the list.
+QString QuestionSuppression(ListeReference liste);
+
+// Deletes the current row of the list after its check, with no question:
+// returns the refusal (nothing deleted) or an empty text. Used where the
+// question has already been answered.
+QString SupprimeLigneCourante(TdmdDatas *dm, ListeReference liste);
+
+// ---- delete-all (each in one transaction; false and `error` on failure) --
+inline constexpr const char *QuestionToutesEtapes
+    = "Voulez-vous réellement effacer toutes les étapes, les points et les descriptions ?";
+inline constexpr const char *QuestionToutesDecisions
+    = "Voulez-vous réellement effacer toutes les décisions ?";
+inline constexpr const char *QuestionTousServices = "Voulez-vous réellement effacer tous les services ?";
+
+// Empties Description, Point and Etape. The steps of non-conformities keep
+// the counters they hold (their names then read empty).
+bool SupprimeToutesEtapes(TdmdDatas *dm, QString *error = nullptr);
+bool SupprimeToutesDecisions(TdmdDatas *dm, QString *error = nullptr);
+bool SupprimeTousServices(TdmdDatas *dm, QString *error = nullptr);
+
+// ---- adds ----------------------------------------------------------------
+// Each posts what the add depends on first (the parent row), then appends.
+// The appended row is left in Insert state for the user to fill in.
+void AjouteCategorie(TdmdDatas *dm);
+void AjouteElement(TdmdDatas *dm); // PA_ADMIN false
+void AjouteEtape(TdmdDatas *dm);
+void AjoutePoint(TdmdDatas *dm);
+void AjouteDescription(TdmdDatas *dm);
+void AjouteLigne(TdmdDatas *dm, ListeReference liste); // the lists without a parent
+
+// A point (of the current stage) or a description (of the current point)
+// named after a text pasted from the clipboard: the text is cleaned and cut
+// to the column's width, and the row is posted. False when posting failed.
+bool AjoutePointDepuisTexte(TdmdDatas *dm, const QString &clipboardText);
+bool AjouteDescriptionDepuisTexte(TdmdDatas *dm, const QString &clipboardText);
+
+// ---- text ----------------------------------------------------------------
+// The text without its leading and trailing blanks and control characters
+// (line breaks inside it stay).
+QString NettoieTexteColle(const QString &text);
+// The text cut to `width` characters (no cut when width <= 0), then without
+// the blanks the cut may have left at its end.
+QString CoupeALaLargeur(const QString &text, int width);
+// Declared width of a text column ("VARCHAR(100)" -> 100); 0 when the
+// declaration gives none or the column is unknown.
+int LargeurColonne(const QSqlDatabase &db, const QString &table, const QString &column);
+
+// ---- standard decisions --------------------------------------------------
+// Key and name of each named decision, by name: the list of the
+// "Décision standard" drop-down of descriptions.
+QList<QPair<qint64, QString>> ListeDecisions(const QSqlDatabase &dbQualite);
+
+} // namespace olmu

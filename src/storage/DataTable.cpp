@@ -1,0 +1,974 @@
+#include "storage/DataTable.h"
+
+#include "common/GCode.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace olmu {
+
+namespace {
+
+constexpr int BlockBefore = 32;
+constexpr int BlockAfter = 224;
+constexpr int CacheLimit = 20000;
+
+QString quoted(const QString &identifier)
+{
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+DataTable::FieldKind kindOfDeclaredType(const QString &declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("BOOL")) || t.contains(QLatin1String("LOGICAL")))
+        return DataTable::BoolField;
+    if (t.contains(QLatin1String("DATE")))
+        return DataTable::DateField;
+    if (t.contains(QLatin1String("INT")) || t.contains(QLatin1String("AUTOINC")))
+        return DataTable::IntegerField;
+    if (t.contains(QLatin1String("FLOAT")) || t.contains(QLatin1String("REAL"))
+        || t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("NUM"))
+        || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("CURRENCY"))
+        || t.contains(QLatin1String("MONEY")))
+        return DataTable::FloatField;
+    return DataTable::TextField;
+}
+
+} // namespace
+
+DataTable::DataTable(const QString &connectionName, const QString &tableName, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_connection(connectionName)
+    , m_table(tableName)
+{
+}
+
+DataTable::~DataTable() = default;
+
+QSqlDatabase DataTable::database() const { return QSqlDatabase::database(m_connection, false); }
+
+// ---- configuration ----------------------------------------------------------
+
+void DataTable::setOrderBy(const QString &field, bool descending)
+{
+    if (m_orderBy == field && m_orderDesc == descending)
+        return;
+    m_orderBy = field;
+    m_orderDesc = descending;
+    if (isOpen())
+        reloadKeepingKey(currentKey());
+}
+
+void DataTable::setFilter(const QString &condition, const QVariantList &values)
+{
+    m_filter = condition;
+    m_filterValues = values;
+    if (isOpen())
+        reloadKeepingKey(currentKey());
+}
+
+void DataTable::clearFilter() { setFilter(QString(), {}); }
+
+void DataTable::setMaster(DataTable *master, const QString &detailField, const QString &masterField)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_detailField = detailField;
+    m_masterField = masterField;
+    m_lastMasterValue = QVariant();
+    if (master) {
+        connect(master, &DataTable::currentRowChanged, this, &DataTable::onMasterChanged);
+        connect(master, &DataTable::afterPost, this, &DataTable::onMasterChanged);
+        connect(master, &DataTable::reloaded, this, &DataTable::onMasterChanged);
+    }
+    if (isOpen())
+        reloadKeepingKey(0);
+}
+
+void DataTable::addLookup(const QString &name, const QString &keyField,
+                          const QString &lookupConnection, const QString &lookupTable,
+                          const QString &lookupKeyField, const QString &resultField)
+{
+    Lookup lk;
+    lk.keyField = keyField;
+    lk.connection = lookupConnection;
+    lk.table = lookupTable;
+    lk.lookupKey = lookupKeyField;
+    lk.result = resultField;
+    if (!m_lookups.contains(name))
+        m_lookupNames.append(name);
+    m_lookups.insert(name, lk);
+}
+
+void DataTable::refreshLookups()
+{
+    for (auto &lk : m_lookups) {
+        lk.loaded = false;
+        lk.names.clear();
+    }
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void DataTable::setFieldTitle(const QString &field, const QString &title)
+{
+    m_titles.insert(field, title);
+    const int col = columnOfField(field);
+    if (col >= 0)
+        emit headerDataChanged(Qt::Horizontal, col, col);
+}
+
+QString DataTable::fieldTitle(const QString &field) const { return m_titles.value(field, field); }
+
+void DataTable::setDefaultValue(const QString &field, const QVariant &value)
+{
+    m_defaults.insert(field, value);
+}
+
+// ---- lifecycle ----------------------------------------------------------------
+
+bool DataTable::open()
+{
+    close();
+    QSqlDatabase db = database();
+    if (!db.isOpen()) {
+        m_lastError = QStringLiteral("Connexion %1 fermée").arg(m_connection);
+        return false;
+    }
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)))) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    QStringList fields;
+    QVector<FieldKind> kinds;
+    while (q.next()) {
+        fields.append(q.value(1).toString());
+        kinds.append(kindOfDeclaredType(q.value(2).toString()));
+    }
+    if (fields.isEmpty()) {
+        m_lastError = QStringLiteral("Table %1 introuvable").arg(m_table);
+        return false;
+    }
+    beginResetModel();
+    m_fields = fields;
+    m_kinds = kinds;
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_fieldIndex.insert(m_fields.at(i), i);
+    m_keyField = m_fields.first();
+    m_state = Browse;
+    for (auto &lk : m_lookups)
+        lk.loaded = false;
+    loadKeys();
+    m_current = m_keys.isEmpty() ? -1 : 0;
+    endResetModel();
+    emit stateChanged(m_state);
+    emit reloaded();
+    emit currentRowChanged(m_current);
+    return true;
+}
+
+void DataTable::close()
+{
+    if (m_state == Inactive)
+        return;
+    beginResetModel();
+    m_keys.clear();
+    m_cache.clear();
+    m_buffer.clear();
+    m_touched.clear();
+    m_current = -1;
+    m_state = Inactive;
+    endResetModel();
+    emit stateChanged(m_state);
+}
+
+void DataTable::refresh()
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        post();
+    reloadKeepingKey(currentKey());
+}
+
+QString DataTable::whereClause(QVariantList &binds) const
+{
+    QStringList parts;
+    if (m_master && m_fieldIndex.contains(m_detailField)) {
+        const QVariant mv = masterValue();
+        if (mv.isNull() || !mv.isValid()) {
+            parts.append(QStringLiteral("0=1"));
+        } else {
+            parts.append(quoted(m_detailField) + QStringLiteral("=?"));
+            binds.append(mv);
+        }
+    }
+    if (!m_filter.isEmpty()) {
+        parts.append(QLatin1Char('(') + m_filter + QLatin1Char(')'));
+        binds.append(m_filterValues);
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+}
+
+void DataTable::loadKeys()
+{
+    m_keys.clear();
+    m_cache.clear();
+    m_lastMasterValue = masterValue();
+    QVariantList binds;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table));
+    sql += whereClause(binds);
+    sql += QStringLiteral(" ORDER BY ");
+    if (!m_orderBy.isEmpty() && m_fieldIndex.contains(m_orderBy))
+        sql += quoted(m_orderBy) + (m_orderDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+    sql += quoted(m_keyField);
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    q.prepare(sql);
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return;
+    }
+    while (q.next())
+        m_keys.append(q.value(0).toLongLong());
+}
+
+void DataTable::reloadKeepingKey(qint64 key)
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        post();
+    beginResetModel();
+    loadKeys();
+    int row = key > 0 ? m_keys.indexOf(key) : -1;
+    if (row < 0)
+        row = m_keys.isEmpty() ? -1 : 0;
+    m_current = row;
+    endResetModel();
+    emit reloaded();
+    emit currentRowChanged(m_current);
+}
+
+QVariant DataTable::masterValue() const
+{
+    if (!m_master || !m_master->isOpen() || m_master->currentRow() < 0)
+        return QVariant();
+    const QString masterField = m_masterField.isEmpty() ? m_master->keyField() : m_masterField;
+    return m_master->value(masterField);
+}
+
+void DataTable::onMasterChanged()
+{
+    if (!isOpen())
+        return;
+    const QVariant mv = masterValue();
+    if (mv == m_lastMasterValue && mv.isNull() == m_lastMasterValue.isNull())
+        return;
+    reloadKeepingKey(0);
+}
+
+// ---- fields -------------------------------------------------------------------
+
+QStringList DataTable::fieldNames() const { return m_fields + m_lookupNames; }
+
+int DataTable::fieldIndex(const QString &field) const
+{
+    auto it = m_fieldIndex.constFind(field);
+    if (it != m_fieldIndex.constEnd())
+        return it.value();
+    const int l = m_lookupNames.indexOf(field);
+    return l < 0 ? -1 : m_fields.size() + l;
+}
+
+DataTable::FieldKind DataTable::fieldKind(const QString &field) const
+{
+    auto it = m_fieldIndex.constFind(field);
+    if (it != m_fieldIndex.constEnd())
+        return m_kinds.at(it.value());
+    return TextField;
+}
+
+bool DataTable::isLookupField(const QString &field) const { return m_lookups.contains(field); }
+
+// ---- values -------------------------------------------------------------------
+
+QVariant DataTable::fromStorage(FieldKind kind, const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return QVariant();
+    switch (kind) {
+    case IntegerField: {
+        bool ok = false;
+        const qint64 v = stored.toLongLong(&ok);
+        if (ok)
+            return v;
+        const double d = stored.toDouble(&ok);
+        return ok ? QVariant(qint64(d)) : QVariant();
+    }
+    case FloatField: {
+        bool ok = false;
+        const double d = stored.toDouble(&ok);
+        return ok ? QVariant(d) : QVariant();
+    }
+    case BoolField: {
+        const QString s = stored.toString().trimmed().toLower();
+        if (s == QLatin1String("true"))
+            return true;
+        if (s == QLatin1String("false") || s.isEmpty())
+            return false;
+        return stored.toDouble() != 0.0;
+    }
+    case DateField: {
+        if (stored.typeId() == QMetaType::QDate)
+            return stored.toDate();
+        const QString s = stored.toString();
+        QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case TextField:
+        return stored.toString();
+    }
+    return stored;
+}
+
+QVariant DataTable::toStorage(FieldKind kind, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (kind) {
+    case IntegerField: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return QVariant();
+        if (value.typeId() == QMetaType::Double)
+            return qint64(value.toDouble());
+        bool ok = false;
+        const qint64 v = value.toLongLong(&ok);
+        if (ok)
+            return v;
+        const double d = lireNombre(value.toString(), &ok);
+        return ok ? QVariant(qint64(d)) : QVariant();
+    }
+    case FloatField: {
+        if (value.typeId() == QMetaType::QString) {
+            if (value.toString().trimmed().isEmpty())
+                return QVariant();
+            bool ok = false;
+            const double d = lireNombre(value.toString(), &ok);
+            return ok ? QVariant(d) : QVariant();
+        }
+        return value.toDouble();
+    }
+    case BoolField:
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed().toLower();
+            return (s == QLatin1String("true") || s == QLatin1String("1")) ? 1 : 0;
+        }
+        return value.toBool() ? 1 : 0;
+    case DateField: {
+        QDate d = value.typeId() == QMetaType::QDate ? value.toDate()
+                                                     : QDate::fromString(value.toString().left(10), Qt::ISODate);
+        if (value.typeId() == QMetaType::QDateTime)
+            d = value.toDateTime().date();
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    case TextField:
+        return value.toString();
+    }
+    return value;
+}
+
+void DataTable::fetchBlock(int row) const
+{
+    if (m_cache.size() > CacheLimit)
+        m_cache.clear();
+    const int from = qMax(0, row - BlockBefore);
+    const int to = qMin(int(m_keys.size()) - 1, row + BlockAfter);
+    QVariantList wanted;
+    for (int r = from; r <= to; ++r) {
+        const qint64 k = m_keys.at(r);
+        if (k >= 0 && !m_cache.contains(k))
+            wanted.append(k);
+    }
+    if (wanted.isEmpty())
+        return;
+    QStringList marks;
+    marks.reserve(wanted.size());
+    for (int i = 0; i < wanted.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
+                  .arg(quoted(m_table), quoted(m_keyField), marks.join(QLatin1Char(','))));
+    for (const QVariant &k : wanted)
+        q.addBindValue(k);
+    if (!q.exec())
+        return;
+    const QSqlRecord rec = q.record();
+    QVector<int> map(m_fields.size(), -1);
+    for (int i = 0; i < m_fields.size(); ++i)
+        map[i] = rec.indexOf(m_fields.at(i));
+    while (q.next()) {
+        QVector<QVariant> values(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            values[i] = map[i] < 0 ? QVariant() : fromStorage(m_kinds.at(i), q.value(map[i]));
+        m_cache.insert(values.value(0).toLongLong(), values);
+    }
+}
+
+const QVector<QVariant> *DataTable::rowValues(int row) const
+{
+    if (row < 0 || row >= m_keys.size())
+        return nullptr;
+    if (row == m_current && isEditing())
+        return &m_buffer;
+    const qint64 key = m_keys.at(row);
+    auto it = m_cache.constFind(key);
+    if (it == m_cache.constEnd()) {
+        fetchBlock(row);
+        it = m_cache.constFind(key);
+        if (it == m_cache.constEnd())
+            return nullptr;
+    }
+    return &it.value();
+}
+
+QVariant DataTable::storedValue(int row, int fieldIdx) const
+{
+    const QVector<QVariant> *values = rowValues(row);
+    if (!values || fieldIdx < 0 || fieldIdx >= values->size())
+        return QVariant();
+    return values->at(fieldIdx);
+}
+
+QVariant DataTable::lookupValueFor(const Lookup &lk, const QVariant &key) const
+{
+    if (!key.isValid() || key.isNull())
+        return QString();
+    bool ok = false;
+    const qint64 k = key.toLongLong(&ok);
+    if (!ok || k <= 0)
+        return QString();
+    if (!lk.loaded) {
+        lk.names.clear();
+        QSqlQuery q(QSqlDatabase::database(lk.connection, false));
+        q.setForwardOnly(true);
+        if (q.exec(QStringLiteral("SELECT %1, %2 FROM %3")
+                       .arg(quoted(lk.lookupKey), quoted(lk.result), quoted(lk.table)))) {
+            while (q.next())
+                lk.names.insert(q.value(0).toLongLong(), q.value(1).toString());
+        }
+        lk.loaded = true;
+    }
+    return lk.names.value(k);
+}
+
+QVariant DataTable::lookupValue(int row, const Lookup &lk) const
+{
+    const int idx = m_fieldIndex.value(lk.keyField, -1);
+    if (idx < 0)
+        return QString();
+    return lookupValueFor(lk, storedValue(row, idx));
+}
+
+QVariant DataTable::valueAt(int row, const QString &field) const
+{
+    auto lk = m_lookups.constFind(field);
+    if (lk != m_lookups.constEnd())
+        return lookupValue(row, lk.value());
+    return storedValue(row, m_fieldIndex.value(field, -1));
+}
+
+QVariant DataTable::value(const QString &field) const { return valueAt(m_current, field); }
+
+qint64 DataTable::integer(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? 0 : qint64(v.toDouble());
+}
+
+double DataTable::number(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+bool DataTable::boolean(const QString &field) const { return value(field).toBool(); }
+
+qint64 DataTable::currentKey() const { return keyAt(m_current); }
+
+qint64 DataTable::keyAt(int row) const
+{
+    if (row < 0 || row >= m_keys.size())
+        return 0;
+    const qint64 k = m_keys.at(row);
+    return k < 0 ? 0 : k;
+}
+
+int DataTable::rowOfKey(qint64 key) const { return key <= 0 ? -1 : int(m_keys.indexOf(key)); }
+
+// ---- cursor -------------------------------------------------------------------
+
+int DataTable::recordCount() const { return int(m_keys.size()); }
+
+void DataTable::setCurrentInternal(int row)
+{
+    if (row == m_current)
+        return;
+    m_current = row;
+    emit currentRowChanged(row);
+}
+
+bool DataTable::setCurrentRow(int row)
+{
+    if (!isOpen() || row < 0 || row >= m_keys.size())
+        return false;
+    if (row == m_current)
+        return true;
+    if (isEditing()) {
+        const qint64 keyBefore = m_keys.value(row, 0);
+        if (!post())
+            return false;
+        // Posting may reload the row set: find the wanted row again.
+        if (keyBefore > 0)
+            row = m_keys.indexOf(keyBefore);
+        if (row < 0 || row >= m_keys.size())
+            return false;
+    }
+    setCurrentInternal(row);
+    return true;
+}
+
+bool DataTable::first() { return setCurrentRow(0); }
+bool DataTable::last() { return setCurrentRow(recordCount() - 1); }
+bool DataTable::next()
+{
+    if (m_current + 1 >= recordCount())
+        return false;
+    return setCurrentRow(m_current + 1);
+}
+bool DataTable::prior()
+{
+    if (m_current <= 0)
+        return false;
+    return setCurrentRow(m_current - 1);
+}
+bool DataTable::isLast() const { return m_current < 0 || m_current == recordCount() - 1; }
+
+// ---- editing ------------------------------------------------------------------
+
+void DataTable::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+void DataTable::edit()
+{
+    if (m_state != Browse || m_current < 0)
+        return;
+    const QVector<QVariant> *values = rowValues(m_current);
+    m_buffer = values ? *values : QVector<QVariant>(m_fields.size());
+    m_touched = QVector<bool>(m_fields.size(), false);
+    setState(Edit);
+}
+
+void DataTable::append()
+{
+    if (!isOpen())
+        return;
+    if (isEditing())
+        post();
+    m_buffer = QVector<QVariant>(m_fields.size());
+    m_touched = QVector<bool>(m_fields.size(), false);
+    for (auto it = m_defaults.constBegin(); it != m_defaults.constEnd(); ++it) {
+        const int i = m_fieldIndex.value(it.key(), -1);
+        if (i >= 0) {
+            m_buffer[i] = fromStorage(m_kinds.at(i), toStorage(m_kinds.at(i), it.value()));
+            m_touched[i] = true;
+        }
+    }
+    if (m_master && m_fieldIndex.contains(m_detailField)) {
+        const QString masterField = m_masterField.isEmpty() ? m_master->keyField() : m_masterField;
+        const int i = m_fieldIndex.value(m_detailField);
+        m_buffer[i] = fromStorage(m_kinds.at(i), m_master->value(masterField));
+        m_touched[i] = true;
+    }
+    const int row = int(m_keys.size());
+    beginInsertRows(QModelIndex(), row, row);
+    m_keys.append(-1);
+    endInsertRows();
+    m_state = Insert;
+    m_current = row;
+    emit stateChanged(m_state);
+    emit currentRowChanged(row);
+}
+
+void DataTable::setValue(const QString &field, const QVariant &value)
+{
+    if (!isOpen() || m_current < 0 || m_lookups.contains(field))
+        return;
+    const int i = m_fieldIndex.value(field, -1);
+    if (i < 0)
+        return;
+    if (m_state == Browse)
+        edit();
+    const QVariant v = fromStorage(m_kinds.at(i), toStorage(m_kinds.at(i), value));
+    const bool changed = m_buffer[i] != v || m_buffer[i].isNull() != v.isNull();
+    m_buffer[i] = v;
+    m_touched[i] = true;
+    if (changed) {
+        const int col = columnOfField(field);
+        if (col >= 0)
+            emit dataChanged(index(m_current, col), index(m_current, col));
+        // Look-up columns that read this field change too.
+        for (auto it = m_lookups.constBegin(); it != m_lookups.constEnd(); ++it) {
+            if (it.value().keyField == field) {
+                const int lc = columnOfField(it.key());
+                if (lc >= 0)
+                    emit dataChanged(index(m_current, lc), index(m_current, lc));
+                emit valueChanged(it.key());
+            }
+        }
+        emit valueChanged(field);
+    }
+}
+
+bool DataTable::post()
+{
+    if (!isEditing())
+        return true;
+    QSqlQuery q(database());
+    if (m_state == Edit) {
+        QStringList sets;
+        QVariantList binds;
+        bool reorder = false;
+        for (int i = 1; i < m_fields.size(); ++i) {
+            if (!m_touched.at(i))
+                continue;
+            sets.append(quoted(m_fields.at(i)) + QStringLiteral("=?"));
+            binds.append(toStorage(m_kinds.at(i), m_buffer.at(i)));
+            if (m_fields.at(i) == m_orderBy || m_fields.at(i) == m_detailField)
+                reorder = true;
+        }
+        const qint64 key = m_keys.value(m_current, 0);
+        if (!sets.isEmpty()) {
+            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                          .arg(quoted(m_table), sets.join(QLatin1Char(',')), quoted(m_keyField)));
+            for (const QVariant &b : binds)
+                q.addBindValue(b);
+            q.addBindValue(key);
+            if (!q.exec()) {
+                m_lastError = q.lastError().text();
+                return false;
+            }
+        }
+        m_cache.remove(key);
+        m_buffer.clear();
+        m_touched.clear();
+        setState(Browse);
+        if (reorder || !m_filter.isEmpty()) {
+            reloadKeepingKey(key);
+        } else if (m_current >= 0) {
+            emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
+        }
+        emit afterPost(key);
+        return true;
+    }
+
+    // Insert
+    QStringList names;
+    QStringList marks;
+    QVariantList binds;
+    for (int i = 1; i < m_fields.size(); ++i) {
+        if (!m_touched.at(i) && m_buffer.at(i).isNull())
+            continue;
+        names.append(quoted(m_fields.at(i)));
+        marks.append(QStringLiteral("?"));
+        binds.append(toStorage(m_kinds.at(i), m_buffer.at(i)));
+    }
+    if (names.isEmpty()) {
+        q.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table)));
+    } else {
+        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+    }
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    const qint64 key = q.lastInsertId().toLongLong();
+    m_buffer.clear();
+    m_touched.clear();
+    m_state = Browse;
+    emit stateChanged(m_state);
+    beginResetModel();
+    loadKeys();
+    int row = m_keys.indexOf(key);
+    if (row < 0)
+        row = m_keys.isEmpty() ? -1 : int(m_keys.size()) - 1;
+    m_current = row;
+    endResetModel();
+    emit reloaded();
+    emit currentRowChanged(m_current);
+    emit afterPost(key);
+    return true;
+}
+
+void DataTable::cancel()
+{
+    if (m_state == Edit) {
+        m_buffer.clear();
+        m_touched.clear();
+        setState(Browse);
+        if (m_current >= 0)
+            emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
+        emit currentRowChanged(m_current);
+    } else if (m_state == Insert) {
+        const int row = int(m_keys.size()) - 1;
+        m_buffer.clear();
+        m_touched.clear();
+        beginRemoveRows(QModelIndex(), row, row);
+        m_keys.removeLast();
+        endRemoveRows();
+        m_state = Browse;
+        m_current = m_keys.isEmpty() ? -1 : int(m_keys.size()) - 1;
+        emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
+    }
+}
+
+bool DataTable::remove()
+{
+    if (m_state == Insert) {
+        cancel();
+        return true;
+    }
+    if (m_current < 0)
+        return false;
+    if (m_state == Edit) {
+        m_buffer.clear();
+        m_touched.clear();
+        setState(Browse);
+    }
+    const qint64 key = m_keys.at(m_current);
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(m_table), quoted(m_keyField)));
+    q.addBindValue(key);
+    if (!q.exec()) {
+        m_lastError = q.lastError().text();
+        return false;
+    }
+    const int row = m_current;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_keys.removeAt(row);
+    m_cache.remove(key);
+    endRemoveRows();
+    m_current = m_keys.isEmpty() ? -1 : qMin(row, int(m_keys.size()) - 1);
+    emit afterDelete();
+    emit currentRowChanged(m_current);
+    return true;
+}
+
+bool DataTable::isModified() const
+{
+    for (int i = 0; i < m_touched.size(); ++i) {
+        if (!m_touched.at(i))
+            continue;
+        const QString &f = m_fields.at(i);
+        if (f == m_detailField || m_defaults.contains(f))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+// ---- locate -------------------------------------------------------------------
+
+bool DataTable::locate(const QString &field, const QVariant &value, LocateOptions options)
+{
+    if (!isOpen() || !m_fieldIndex.contains(field))
+        return false;
+    const FieldKind kind = fieldKind(field);
+    QVariantList binds;
+    QString where = whereClause(binds);
+    QString cond;
+    const bool nocase = options.testFlag(CaseInsensitive);
+    if (options.testFlag(Partial)) {
+        const QString text = value.toString();
+        if (text.isEmpty())
+            return false;
+        cond = QStringLiteral("substr(%1,1,?)=?").arg(quoted(field));
+        binds.append(text.size());
+        binds.append(text);
+    } else {
+        const QVariant stored = toStorage(kind, value);
+        if (stored.isNull())
+            return false;
+        cond = quoted(field) + QStringLiteral("=?");
+        binds.append(stored);
+    }
+    if (nocase)
+        cond += QStringLiteral(" COLLATE NOCASE");
+    where = where.isEmpty() ? QStringLiteral(" WHERE ") + cond : where + QStringLiteral(" AND ") + cond;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table)) + where;
+    sql += QStringLiteral(" ORDER BY ");
+    if (!m_orderBy.isEmpty() && m_fieldIndex.contains(m_orderBy))
+        sql += quoted(m_orderBy) + (m_orderDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+    sql += quoted(m_keyField) + QStringLiteral(" LIMIT 1");
+    QSqlQuery q(database());
+    q.prepare(sql);
+    for (const QVariant &b : binds)
+        q.addBindValue(b);
+    if (!q.exec() || !q.next())
+        return false;
+    return locateKey(q.value(0).toLongLong());
+}
+
+bool DataTable::locateKey(qint64 key)
+{
+    const int row = rowOfKey(key);
+    if (row < 0)
+        return false;
+    return setCurrentRow(row);
+}
+
+// ---- model --------------------------------------------------------------------
+
+void DataTable::setVisibleFields(const QStringList &fields)
+{
+    beginResetModel();
+    m_visible = fields;
+    endResetModel();
+}
+
+QStringList DataTable::visibleFields() const
+{
+    return m_visible.isEmpty() ? fieldNames() : m_visible;
+}
+
+QString DataTable::fieldOfColumn(int column) const { return visibleFields().value(column); }
+
+int DataTable::columnOfField(const QString &field) const
+{
+    return int(visibleFields().indexOf(field));
+}
+
+int DataTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_keys.size());
+}
+
+int DataTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(visibleFields().size());
+}
+
+QVariant DataTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_keys.size())
+        return QVariant();
+    const QString field = fieldOfColumn(index.column());
+    if (field.isEmpty())
+        return QVariant();
+    const bool lookup = m_lookups.contains(field);
+    const FieldKind kind = lookup ? TextField : fieldKind(field);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant v = valueAt(index.row(), field);
+        if (v.isNull())
+            return QString();
+        switch (kind) {
+        case BoolField:
+            return QVariant();
+        case DateField:
+            return formatDate(v.toDate());
+        case FloatField:
+            return formatCourt(v.toDouble());
+        default:
+            return v.toString();
+        }
+    }
+    case Qt::EditRole:
+        return valueAt(index.row(), field);
+    case Qt::CheckStateRole:
+        if (kind == BoolField)
+            return valueAt(index.row(), field).toBool() ? Qt::Checked : Qt::Unchecked;
+        return QVariant();
+    case Qt::TextAlignmentRole:
+        if (kind == IntegerField || kind == FloatField)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+bool DataTable::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (m_readOnly || !index.isValid() || index.row() >= m_keys.size())
+        return false;
+    const QString field = fieldOfColumn(index.column());
+    if (field.isEmpty() || m_lookups.contains(field) || field == m_keyField)
+        return false;
+    QVariant v = value;
+    if (role == Qt::CheckStateRole) {
+        if (fieldKind(field) != BoolField)
+            return false;
+        v = value.toInt() == Qt::Checked;
+    } else if (role != Qt::EditRole) {
+        return false;
+    }
+    if (index.row() != m_current && !setCurrentRow(index.row()))
+        return false;
+    setValue(field, v);
+    return true;
+}
+
+QVariant DataTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return fieldTitle(fieldOfColumn(section));
+}
+
+Qt::ItemFlags DataTable::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    const QString field = fieldOfColumn(index.column());
+    if (!m_readOnly && !m_lookups.contains(field) && field != m_keyField) {
+        if (fieldKind(field) == BoolField)
+            f |= Qt::ItemIsUserCheckable;
+        else
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+// -------------------------------------------------------------------------------
+
+bool ValideSaisie(DataTable *table)
+{
+    if (!table || !table->isEditing())
+        return true;
+    return table->post();
+}
+
+} // namespace olmu

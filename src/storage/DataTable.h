@@ -1,0 +1,235 @@
+// A table object: one SQL table seen through a cursor.
+//
+// Every screen bound to the same object shares its current row. The object
+// has the usual states (browse, edit, insert), posts pending edits on demand,
+// follows a master table (detail rows are those whose link field equals the
+// master's current key), can be filtered and ordered, locates rows, and
+// computes look-up display fields (suffix "_LK") that read a key as a name.
+//
+// Rows are loaded lazily: only the keys of the visible set are read at once,
+// the field values are fetched by blocks as they are needed, so a table of
+// 100 000 rows opens and scrolls without delay.
+//
+// Values are typed from the declared column types: INTEGER columns read as
+// qint64, FLOAT/REAL/NUMERIC as double, BOOLEAN/LOGICAL as bool, DATE as
+// QDate (stored as ISO text "yyyy-MM-dd"), everything else as QString.
+// Every value reaches SQL as a bound parameter.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace olmu {
+
+class DataTable : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    enum LocateOption { NoOption = 0, CaseInsensitive = 1, Partial = 2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    enum FieldKind { TextField, IntegerField, FloatField, BoolField, DateField };
+
+    DataTable(const QString &connectionName, const QString &tableName, QObject *parent = nullptr);
+    ~DataTable() override;
+
+    // ---- configuration -------------------------------------------------
+    QString connectionName() const { return m_connection; }
+    QSqlDatabase database() const;
+    QString tableName() const { return m_table; }
+    // The key column (the first column of the table); known once open.
+    QString keyField() const { return m_keyField; }
+
+    // Order of the rows; the field must be a column of the table.
+    // The key is always added as the last sort criterion.
+    void setOrderBy(const QString &field, bool descending = false);
+    QString orderBy() const { return m_orderBy; }
+
+    // A condition written by the program (never user text), with its values
+    // bound in order to the "?" placeholders. Reloads when open.
+    void setFilter(const QString &condition, const QVariantList &values = {});
+    void clearFilter();
+    QString filter() const { return m_filter; }
+
+    // Detail of `master`: shows only the rows whose `detailField` equals the
+    // master's current `masterField` (the master's key when empty). A row
+    // appended here takes that value.
+    void setMaster(DataTable *master, const QString &detailField, const QString &masterField = {});
+    DataTable *master() const { return m_master; }
+
+    // Look-up display field `name`: the `resultField` of the row of
+    // `lookupTable` (on `lookupConnection`) whose `lookupKeyField` equals this
+    // table's `keyField`. A key of 0 or less, empty or unknown reads as "".
+    void addLookup(const QString &name, const QString &keyField, const QString &lookupConnection,
+                   const QString &lookupTable, const QString &lookupKeyField,
+                   const QString &resultField);
+    // Forget the cached look-up names (after a reference list changed).
+    void refreshLookups();
+
+    // Title of a field in views (headerData); defaults to the field name.
+    void setFieldTitle(const QString &field, const QString &title);
+    QString fieldTitle(const QString &field) const;
+
+    // Default values given to a row when it is appended.
+    void setDefaultValue(const QString &field, const QVariant &value);
+
+    // ---- lifecycle -----------------------------------------------------
+    bool open();
+    void close();
+    bool isOpen() const { return m_state != Inactive; }
+    // Reload the row set, keeping the current row on the same key if it is
+    // still there (first row otherwise). Pending edits are posted first.
+    void refresh();
+
+    // ---- fields --------------------------------------------------------
+    QStringList fieldNames() const; // stored columns, then look-up fields
+    QStringList storedFieldNames() const { return m_fields; }
+    int fieldIndex(const QString &field) const; // -1 when unknown
+    bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
+    FieldKind fieldKind(const QString &field) const;
+    bool isLookupField(const QString &field) const;
+
+    // ---- cursor --------------------------------------------------------
+    int recordCount() const; // rows of the set, the row being inserted included
+    bool isEmpty() const { return recordCount() == 0; }
+    int currentRow() const { return m_current; } // -1 when there is none
+    // Moves the cursor; a pending edit or insert is posted first.
+    bool setCurrentRow(int row);
+    bool first();
+    bool last();
+    bool next(); // false at the end (the cursor stays on the last row)
+    bool prior();
+    bool isLast() const;
+
+    // Current row's values (the pending buffer while editing).
+    QVariant value(const QString &field) const;
+    QVariant valueAt(int row, const QString &field) const;
+    QString text(const QString &field) const { return value(field).toString(); }
+    qint64 integer(const QString &field) const; // null reads as 0
+    double number(const QString &field) const;  // null reads as 0
+    bool boolean(const QString &field) const;
+    bool isNull(const QString &field) const { return value(field).isNull(); }
+    // Key of the current row; 0 when there is none or it is not stored yet.
+    qint64 currentKey() const;
+    qint64 keyAt(int row) const;
+    int rowOfKey(qint64 key) const; // -1 when the key is not in the set
+
+    // ---- editing -------------------------------------------------------
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == Edit || m_state == Insert; }
+    void edit();   // Browse -> Edit on the current row (nothing on an empty set)
+    void append(); // posts what is pending, then a new row in Insert state
+    // Sets a value of the current row; enters Edit from Browse.
+    void setValue(const QString &field, const QVariant &value);
+    bool post();   // writes the pending edit or insert; false on error
+    void cancel(); // drops the pending edit or insert
+    bool remove(); // deletes the current row (drops a pending insert)
+    // True when the pending edit or insert changed a field (link and default
+    // values of an appended row do not count).
+    bool isModified() const;
+    QString lastError() const { return m_lastError; }
+
+    // ---- locate --------------------------------------------------------
+    // Moves to the first row (in the current order) whose field matches.
+    // Partial: the field begins with the value. Returns false and leaves the
+    // cursor where it was when nothing matches.
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = NoOption);
+    bool locateKey(qint64 key);
+
+    // ---- model ---------------------------------------------------------
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    // Columns shown by views, by field name, in order (all stored fields and
+    // look-ups by default).
+    void setVisibleFields(const QStringList &fields);
+    QStringList visibleFields() const;
+    QString fieldOfColumn(int column) const;
+    int columnOfField(const QString &field) const;
+
+    // Converts a value as stored by SQLite to the field's type.
+    static QVariant fromStorage(FieldKind kind, const QVariant &stored);
+    static QVariant toStorage(FieldKind kind, const QVariant &value);
+
+signals:
+    void currentRowChanged(int row); // cursor moved, or the row set was reloaded
+    void stateChanged(olmu::DataTable::State state);
+    void valueChanged(const QString &field); // a value of the current row changed
+    void afterPost(qint64 key);
+    void afterDelete();
+    void reloaded();
+
+private:
+    struct Lookup
+    {
+        QString keyField, connection, table, lookupKey, result;
+        mutable bool loaded = false;
+        mutable QHash<qint64, QString> names;
+    };
+
+    void loadKeys();
+    void reloadKeepingKey(qint64 key);
+    const QVector<QVariant> *rowValues(int row) const;
+    void fetchBlock(int row) const;
+    QVariant storedValue(int row, int fieldIdx) const;
+    QVariant lookupValue(int row, const Lookup &lk) const;
+    QVariant lookupValueFor(const Lookup &lk, const QVariant &key) const;
+    QString whereClause(QVariantList &binds) const;
+    void setState(State s);
+    void onMasterChanged();
+    QVariant masterValue() const;
+    void setCurrentInternal(int row);
+
+    QString m_connection;
+    QString m_table;
+    QString m_keyField;
+    QStringList m_fields;
+    QVector<FieldKind> m_kinds;
+    QHash<QString, int> m_fieldIndex;
+    QStringList m_lookupNames;
+    QHash<QString, Lookup> m_lookups;
+    QHash<QString, QString> m_titles;
+    QHash<QString, QVariant> m_defaults;
+    QStringList m_visible;
+
+    QString m_orderBy;
+    bool m_orderDesc = false;
+    QString m_filter;
+    QVariantList m_filterValues;
+
+    QPointer<DataTable> m_master;
+    QString m_detailField;
+    QString m_masterField;
+    QVariant m_lastMasterValue;
+
+    QVector<qint64> m_keys; // row set, in order; -1 marks the row being inserted
+    mutable QHash<qint64, QVector<QVariant>> m_cache;
+    QVector<QVariant> m_buffer; // pending values while editing or inserting
+    QVector<bool> m_touched;
+    int m_current = -1;
+    State m_state = Inactive;
+    bool m_readOnly = false;
+    QString m_lastError;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(DataTable::LocateOptions)
+
+// Posts the table's pending edit or insert; does nothing in any other state.
+bool ValideSaisie(DataTable *table);
+
+} // namespace olmu

@@ -1,0 +1,104 @@
+// The data module: the only owner of data access. Both connections, one
+// table object per table and use with their master-detail links, and the
+// opening routines of the two database files. Lives for the whole run.
+#pragma once
+
+#include "storage/DataTable.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace olmu {
+
+class TdmdDatas : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr const char *MainConnection = "dbBase";
+    static constexpr const char *QualityConnection = "dbQualite";
+    static constexpr const char *MainFileName = "Datas.ABS";
+    static constexpr const char *QualityFileName = "Qualite.ABS";
+
+    explicit TdmdDatas(QObject *parent = nullptr);
+    ~TdmdDatas() override;
+
+    // Folder holding both files; the program's own folder by default.
+    void setDataDir(const QString &dir);
+    QString dataDir() const { return m_dataDir; }
+    QString mainFilePath() const;
+    QString qualityFilePath() const;
+
+    QSqlDatabase dbMain() const;
+    QSqlDatabase dbQualite() const;
+
+    // Open (or reopen) a file, create or upgrade its tables, open its table
+    // objects. On failure they return false and `error` holds the French
+    // message to show (the missing-file message, or the engine's error).
+    bool OuvreBaseDonnees(QString *error = nullptr);
+    bool OuvreBaseQualite(QString *error = nullptr);
+    // Closes both connections and every table object.
+    void closeAll();
+
+    // ---- main file ------------------------------------------------------
+    DataTable *tblListeCoutType = nullptr;   // TypeCout
+    DataTable *tblListeCoutDetail = nullptr; // CoutDetail
+    DataTable *tblDefinition = nullptr;
+    DataTable *tblEtablissement = nullptr;
+    DataTable *tblSalaire = nullptr;
+    DataTable *tblListeSalaire = nullptr;  // ordered by LS_NOM
+    DataTable *tblDetailSalaire = nullptr; // detail of tblListeSalaire
+    DataTable *tblEnvironnement = nullptr;
+    DataTable *tblTypePrevention = nullptr; // ordered by TP_NOM
+    DataTable *tblCalcul = nullptr;
+    DataTable *tblMateriel = nullptr;          // detail of tblCalcul
+    DataTable *tblPersonnel = nullptr;         // detail of tblCalcul
+    DataTable *tblPersonnelDetail = nullptr;   // detail of tblPersonnel
+    DataTable *tblControle = nullptr;          // detail of tblCalcul
+    DataTable *tblControleDetail = nullptr;    // detail of tblControle
+    DataTable *tblPrevention = nullptr;        // detail of tblCalcul
+    DataTable *tblPreventionDetail = nullptr;  // detail of tblPrevention
+    DataTable *tblTypeCout = nullptr;
+    DataTable *tblCoutDetail = nullptr; // detail of tblTypeCout
+    DataTable *tblQualite = nullptr;
+    DataTable *tblPeriode = nullptr;       // detail of tblQualite
+    DataTable *tblPeriodeDetail = nullptr; // detail of tblPeriode
+    DataTable *tblMaj = nullptr;
+    DataTable *tblTexte = nullptr;
+
+    // ---- quality file ---------------------------------------------------
+    DataTable *tblListePoint = nullptr;       // Point, look-ups only
+    DataTable *tblListeDescription = nullptr; // Description, look-ups only
+    DataTable *tblCategorie = nullptr;
+    DataTable *tblParametre = nullptr; // detail of tblCategorie
+    DataTable *tblDecision = nullptr;
+    DataTable *tblMolecule = nullptr;
+    DataTable *tblService = nullptr;
+    DataTable *tblEtape = nullptr;
+    DataTable *tblPoint = nullptr;       // detail of tblEtape
+    DataTable *tblDescription = nullptr; // detail of tblPoint
+    DataTable *tblUtilisateur = nullptr; // ordered by UT_NOM
+    DataTable *tblNonConformite = nullptr; // ordered by NC_NUMERO
+    DataTable *tblEtapeNc = nullptr;       // detail of tblNonConformite
+    DataTable *tblPeriodeQualite = nullptr; // Periode of the quality file
+    DataTable *tblListeParametre = nullptr; // Parametres, look-ups only
+
+    QList<DataTable *> mainTables() const { return m_mainTables; }
+    QList<DataTable *> qualityTables() const { return m_qualityTables; }
+
+signals:
+    // A database file was opened: its full path (the window program puts it
+    // on the clipboard).
+    void fileOpened(const QString &path);
+
+private:
+    DataTable *mainTable(const QString &table);
+    DataTable *qualityTable(const QString &table);
+    bool openConnection(const QString &connection, const QString &path, QString *error);
+
+    QString m_dataDir;
+    QList<DataTable *> m_mainTables;
+    QList<DataTable *> m_qualityTables;
+};
+
+} // namespace olmu
