@@ -18,7 +18,7 @@ INSERT INTO Texte (TE_COMPTEUR, TE_CLUB) VALUES (1,
 <li><b>Signaler les problèmes</b> rencontrés lors de son utilisation.</li>
 </ul>
 <h3>Utilisation des données partagées</h3>
-<p>Les données de votre établissement ne sont utilisées qu''avec son accord. Elles ne quittent votre poste que lorsque vous les envoyez vous-même, après enregistrement de l''établissement, avec le bouton d''envoi de la base de données situé en bas de la fenêtre. Les résultats communiqués aux membres du club sont anonymes.</p>
+<p>Les données de votre établissement ne sont utilisées qu''avec son accord. Elles ne quittent votre poste que lorsque vous les envoyez vous-même, après enregistrement de l''établissement, avec le bouton d''envoi de la base de données situé en bas de la fenêtre.</p>
 <h3>Modification de ce texte</h3>
 <p>Le bouton <b>« Modifier »</b> placé sous ce texte est réservé à l''administrateur : il permet de mettre à jour cette page après saisie du mot de passe.</p>
 </body></html>');

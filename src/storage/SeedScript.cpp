@@ -27,12 +27,13 @@ QStringList inFolder(const QString &seedDir, const QStringList &names)
 // Removes a database file and what the engine may have left beside it.
 bool removeDatabaseFile(const QString &path, QString *error)
 {
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm")}) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         const QString file = path + suffix;
         if (QFile::exists(file) && !QFile::remove(file)) {
-            setError(error, QStringLiteral("Impossible de supprimer le fichier \"%1\".")
-                                .arg(QDir::toNativeSeparators(file)));
+            setError(error,
+                     QStringLiteral("Impossible de supprimer le fichier \"%1\".")
+                         .arg(QDir::toNativeSeparators(file)));
             return false;
         }
     }
@@ -43,8 +44,9 @@ bool writeFiles(const QString &dir, const QString &seedDir, const QStringList &m
                 const QStringList &qualityScripts, QString *error)
 {
     if (!QDir().mkpath(dir)) {
-        setError(error, QStringLiteral("Impossible de créer le dossier \"%1\".")
-                            .arg(QDir::toNativeSeparators(dir)));
+        setError(error,
+                 QStringLiteral("Impossible de créer le dossier \"%1\".")
+                     .arg(QDir::toNativeSeparators(dir)));
         return false;
     }
     const QList<std::pair<QString, QStringList>> files = {
@@ -71,8 +73,9 @@ bool runSqlScripts(const QString &dbPath, const QStringList &scriptFiles, QStrin
     for (const QString &file : scriptFiles) {
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly)) {
-            setError(error, QStringLiteral("Impossible de lire le script \"%1\".")
-                                .arg(QDir::toNativeSeparators(file)));
+            setError(error,
+                     QStringLiteral("Impossible de lire le script \"%1\".")
+                         .arg(QDir::toNativeSeparators(file)));
             return false;
         }
         texts << QString::fromUtf8(f.readAll());
@@ -82,9 +85,10 @@ bool runSqlScripts(const QString &dbPath, const QStringList &scriptFiles, QStrin
     const QByteArray path = QFile::encodeName(dbPath);
     if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
         != SQLITE_OK) {
-        setError(error, QStringLiteral("Impossible d'ouvrir \"%1\" : %2")
-                            .arg(QDir::toNativeSeparators(dbPath),
-                                 QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")));
+        setError(error,
+                 QStringLiteral("Impossible d'ouvrir \"%1\" : %2")
+                     .arg(QDir::toNativeSeparators(dbPath),
+                          QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")));
         sqlite3_close(db);
         return false;
     }

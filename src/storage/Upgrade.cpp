@@ -69,7 +69,8 @@ const QList<std::pair<QString, QStringList>> &mainTables()
                          "ON Prevention (PR_COMPTEUR)"),
           QStringLiteral("CREATE INDEX IF NOT EXISTS Prevention_IDX_CALCUL "
                          "ON Prevention (PR_CALCUL, PR_COMPTEUR)"),
-          QStringLiteral("CREATE INDEX IF NOT EXISTS Prevention_IDX_TYPE ON Prevention (PR_TYPE)")}},
+          QStringLiteral(
+              "CREATE INDEX IF NOT EXISTS Prevention_IDX_TYPE ON Prevention (PR_TYPE)")}},
         {QStringLiteral("TypePrevention"),
          {QStringLiteral("CREATE TABLE IF NOT EXISTS TypePrevention (\n"
                          "  TP_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT,\n"
