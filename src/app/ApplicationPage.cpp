@@ -1,6 +1,8 @@
 #include "app/ApplicationPage.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace olmu {
@@ -8,11 +10,36 @@ namespace olmu {
 ApplicationPage::ApplicationPage(QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = new QVBoxLayout(this);
-    chkRechercheMaj = new QCheckBox(QStringLiteral("Rechercher les mises à jour au démarrage"), this);
+    setObjectName(QStringLiteral("tsApplication"));
+    m_sections = new QVBoxLayout(this);
+    m_sections->setContentsMargins(12, 12, 12, 12);
+    m_sections->setSpacing(12);
+
+    grpMiseAJour = new QGroupBox(QStringLiteral("Mises à jour"), this);
+    grpMiseAJour->setObjectName(QStringLiteral("grpMiseAJour"));
+    auto *box = new QVBoxLayout(grpMiseAJour);
+    chkRechercheMaj
+        = new QCheckBox(QStringLiteral("Rechercher les mises à jour au démarrage"), grpMiseAJour);
     chkRechercheMaj->setObjectName(QStringLiteral("chkRechercheMaj"));
-    layout->addWidget(chkRechercheMaj);
-    layout->addStretch(1);
+    auto *note = new QLabel(QStringLiteral("Le choix prend effet au prochain démarrage du "
+                                           "programme."),
+                            grpMiseAJour);
+    note->setObjectName(QStringLiteral("labMiseAJour"));
+    note->setWordWrap(true);
+    QPalette pal = note->palette();
+    pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
+    note->setPalette(pal);
+    box->addWidget(chkRechercheMaj);
+    box->addWidget(note);
+
+    m_sections->addWidget(grpMiseAJour);
+    m_sections->addStretch(1);
+}
+
+void ApplicationPage::addSection(QWidget *section)
+{
+    section->setParent(this);
+    m_sections->insertWidget(m_sections->count() - 1, section);
 }
 
 } // namespace olmu

@@ -1,17 +1,124 @@
-// The main window frmMain: tabs, bottom bar, status bar.
+// The main window frmMain: the tabs, the bottom bar and the status bar. The
+// tabs are filled by their own page widgets; this window only hosts them.
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
 
 namespace olmu {
 
 class TdmdDatas;
+class IdentificationPage;
+class ClubPage;
+class ParametresPage;
+class CalculPage;
+class NonConformitePage;
 
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
+    static constexpr int TabHeight = 32;
+    static constexpr int TabIconSize = 24;
+
     explicit TfrmMain(TdmdDatas *dm, QWidget *parent = nullptr);
+    ~TfrmMain() override;
+
+    // The window of a program start: the data module's opened files go to
+    // the clipboard, then the creation handler runs. Null when a database
+    // file could not be opened: its message has been shown and the program
+    // must end without showing anything. `settingsFile` empty: the settings
+    // file beside the program.
+    static std::unique_ptr<TfrmMain> create(TdmdDatas *dm, const QString &settingsFile = {});
+
+    // Creation handler: reads the settings, writes the version in the status
+    // bar, opens the main file then the quality file, builds the pages, shows
+    // "Présentation" > "Sommaire" and the update option. On a file that
+    // cannot be opened, shows its message and returns false (with the
+    // message in `error`); the other file is not opened.
+    bool FormCreate(QString *error = nullptr);
+    // Close handler (also run by "Quitter" through close()): posts the
+    // pending edits, then writes the settings file.
+    void FormClose();
+
+    // Brings the window (and the dialog open over it, if any) to the front.
+    void activeFenetre();
+
+    // Developer mode, set by Ctrl+Alt+Z until the program ends.
+    bool developpement() const { return vfDeveloppement; }
+    void setDeveloppement();
+
+    QString settingsFile() const { return m_settingsFile; }
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
+
+    TdmdDatas *datas() const { return m_dm; }
+    QTabWidget *pgcMain() const { return m_pgcMain; }
+    QTabWidget *pgcPresentation() const { return m_pgcPresentation; }
+    QStatusBar *statBarre() const { return m_statBarre; }
+    QLabel *versionPanel() const { return m_panelVersion; }
+    QLabel *hintPanel() const { return m_panelHint; }
+    QToolButton *btnMiseAJour() const { return m_btnMiseAJour; }
+    QToolButton *btnEnvoi() const { return m_btnEnvoi; }
+    QProgressBar *prbProgression() const { return m_prbProgression; }
+    QLabel *imgLogo() const { return m_imgLogo; }
+    QPushButton *btnQuitter() const { return m_btnQuitter; }
+    QCheckBox *chkRechercheMaj() const;
+
+    IdentificationPage *identificationPage() const { return m_identification; }
+    ClubPage *clubPage() const { return m_club; }
+    ParametresPage *parametresPage() const { return m_parametres; }
+    CalculPage *calculPage() const { return m_calcul; }
+    NonConformitePage *nonConformitePage() const { return m_nonConformite; }
+
+    // "Version 3.0.4.11 - <release>"
+    static QString versionText();
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildFrame();
+    QWidget *buildBottomBar();
+    void buildStatusBar();
+    void buildPages();
+    bool openDatabases(QString *error);
+    void imgLogoDblClick();
+
+    TdmdDatas *m_dm;
+    QString m_settingsFile;
+    bool vfDeveloppement = false;
+    bool m_created = false;
+    bool m_closed = false;
+
+    QTabWidget *m_pgcMain = nullptr;
+    QTabWidget *m_pgcPresentation = nullptr;
+    QWidget *m_tsPresentation = nullptr;
+    QWidget *m_tsCalcul = nullptr;
+    QWidget *m_tsNonConformite = nullptr;
+    QStatusBar *m_statBarre = nullptr;
+    QLabel *m_panelVersion = nullptr;
+    QLabel *m_panelHint = nullptr;
+    QToolButton *m_btnMiseAJour = nullptr;
+    QToolButton *m_btnEnvoi = nullptr;
+    QProgressBar *m_prbProgression = nullptr;
+    QLabel *m_imgLogo = nullptr;
+    QPushButton *m_btnQuitter = nullptr;
+
+    IdentificationPage *m_identification = nullptr;
+    ClubPage *m_club = nullptr;
+    ParametresPage *m_parametres = nullptr;
+    CalculPage *m_calcul = nullptr;
+    NonConformitePage *m_nonConformite = nullptr;
 };
 
 } // namespace olmu

@@ -1,5 +1,6 @@
 #include "app/ScreenKeys.h"
 
+#include "app/Artwork.h"
 #include "common/Prompts.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -22,10 +22,11 @@ namespace olmu {
 
 // ---- TDesktopAlert ---------------------------------------------------------
 
-TDesktopAlert::TDesktopAlert(const QString &header, const QString &text,
-                             const QString &iconResource, QWidget *parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                          | Qt::WindowDoesNotAcceptFocus)
+TDesktopAlert::TDesktopAlert(const QString &header, const QString &text, const QString &iconName,
+                             QWidget *parent)
+    : QWidget(parent,
+              Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                  | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("frmAlerte"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -33,7 +34,7 @@ TDesktopAlert::TDesktopAlert(const QString &header, const QString &text,
     setFocusPolicy(Qt::NoFocus);
 
     auto *icon = new QLabel(this);
-    icon->setPixmap(QIcon(iconResource).pixmap(QSize(40, 40)));
+    icon->setPixmap(olmuPixmap(iconName, QSize(40, 40), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     m_header = new QLabel(header, this);
@@ -41,7 +42,7 @@ TDesktopAlert::TDesktopAlert(const QString &header, const QString &text,
     bold.setBold(true);
     m_header->setFont(bold);
     m_text = new QLabel(text, this);
-    m_text->setWordWrap(true);
+    m_text->setWordWrap(false);
 
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -69,9 +70,9 @@ QString TDesktopAlert::text() const
 }
 
 TDesktopAlert *TDesktopAlert::showAlert(const QString &header, const QString &text,
-                                        const QString &iconResource, int durationMs)
+                                        const QString &iconName, int durationMs)
 {
-    auto *alert = new TDesktopAlert(header, text, iconResource);
+    auto *alert = new TDesktopAlert(header, text, iconName);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         const int margin = 16;
@@ -117,8 +118,7 @@ bool isScreenKey(const QKeyEvent *key)
 
 ScreenKeys::ScreenKeys(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 ScreenKeys *ScreenKeys::install()
 {
@@ -165,7 +165,7 @@ void ScreenKeys::copieEcran()
         m_alert->close();
     m_alert = TDesktopAlert::showAlert(QStringLiteral("Copie écran"),
                                        QStringLiteral("Copie écran copiée dans le presse-papier"),
-                                       QStringLiteral(":/images/camera.svg"), AlertDuration);
+                                       QStringLiteral("camera"), AlertDuration);
 }
 
 void ScreenKeys::ouvreDossierProgramme()

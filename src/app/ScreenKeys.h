@@ -18,11 +18,11 @@ class TDesktopAlert : public QWidget
 {
     Q_OBJECT
 public:
-    TDesktopAlert(const QString &header, const QString &text, const QString &iconResource,
+    TDesktopAlert(const QString &header, const QString &text, const QString &iconName,
                   QWidget *parent = nullptr);
     // Shows a notice that closes itself after `durationMs`.
     static TDesktopAlert *showAlert(const QString &header, const QString &text,
-                                    const QString &iconResource, int durationMs);
+                                    const QString &iconName, int durationMs);
     QString header() const;
     QString text() const;
 

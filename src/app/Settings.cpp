@@ -7,8 +7,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-// Bytes in, bytes out: the file is UTF-8 and so are the names we pass.
+// Header-only use; bytes in, bytes out: the file is UTF-8 and so are the
+// names we pass.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include <string>

@@ -6,8 +6,9 @@
 namespace olmu {
 
 TShadeForm::TShadeForm(QWidget *aHostform)
-    : QWidget(aHostform, Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint
-                             | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    : QWidget(aHostform,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint
+                  | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
 {
     setObjectName(QStringLiteral("frmShade"));
     setAttribute(Qt::WA_ShowWithoutActivating);

@@ -16,7 +16,7 @@ namespace olmu {
 namespace {
 const QByteArray ActivationMessage = QByteArrayLiteral("activer\n");
 const QByteArray AnswerMessage = QByteArrayLiteral("ok\n");
-}
+} // namespace
 
 QString SingleInstance::serverName(const QString &programDir)
 {
@@ -40,7 +40,8 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
 {
     // The lock decides who runs: it is freed by the system when its owner
     // ends, even after a crash (the owner's process id is checked).
-    m_lock = std::make_unique<QLockFile>(QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")));
+    m_lock = std::make_unique<QLockFile>(
+        QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")));
     m_lock->setStaleLockTime(0);
     m_primary = m_lock->tryLock(0);
     if (m_primary)

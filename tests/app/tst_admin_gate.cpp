@@ -1,0 +1,451 @@
+// The administrator code (rule, hash, change), the gate of "Paramètres" and
+// the club text.
+#include "app/AdminGate.h"
+#include "app/AdminGateUi.h"
+#include "app/ApplicationPage.h"
+#include "app/ClubPage.h"
+#include "app/ParametresPage.h"
+#include "app/Settings.h"
+#include "common/Prompts.h"
+#include "common/TestSupport.h"
+#include "reference/ParametreNc_frm.h"
+#include "reference/ParametreProduction_frm.h"
+#include "storage/Datas_dmd.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+using namespace olmu;
+
+namespace {
+
+// The code in force while none is stored (README).
+const QString DefaultCode = QStringLiteral("K4TR9VZ");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestAdminGate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // The rule.
+    void answer_data();
+    void answer();
+    void onlyAtoZMadeCapital();
+
+    // The stored code.
+    void changeStoresOnlyASaltedHash();
+    void refusedChange_data();
+    void refusedChange();
+    void changeFromTheApplicationTab();
+
+    // The clipboard aid.
+    void clipboardAid_data();
+    void clipboardAid();
+
+    // The gate.
+    void gateOpensOnlyWithTheCode();
+    void gateLocksAgainAndKeepsTheWindows();
+
+    // The club text.
+    void clubText();
+
+    void screens();
+
+private:
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("olmu.ini")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestAdminGate::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    admin::setCheminConfiguration(iniPath());
+}
+
+void TestAdminGate::cleanup()
+{
+    admin::setCheminConfiguration(QString());
+    m_dir.reset();
+}
+
+void TestAdminGate::answer_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("passes");
+    QTest::newRow("the code") << DefaultCode << true;
+    QTest::newRow("lower case passes") << QStringLiteral("k4tr9vz") << true;
+    QTest::newRow("mixed case passes") << QStringLiteral("K4tR9vZ") << true;
+    QTest::newRow("characters after the seventh ignored")
+        << QStringLiteral("K4TR9VZ et la suite") << true;
+    QTest::newRow("six characters fail") << QStringLiteral("K4TR9V") << false;
+    QTest::newRow("wrong last character") << QStringLiteral("K4TR9VY") << false;
+    QTest::newRow("leading blank shifts the code") << QStringLiteral(" K4TR9VZ") << false;
+    QTest::newRow("empty (cancelled)") << QString() << false;
+}
+
+void TestAdminGate::answer()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, passes);
+    QCOMPARE(admin::ReponseAcceptee(answer), passes);
+}
+
+void TestAdminGate::onlyAtoZMadeCapital()
+{
+    QCOMPARE(admin::NormaliseReponse(QStringLiteral("abcdéfgh")), QStringLiteral("ABCDéFG"));
+    QCOMPARE(admin::NormaliseReponse(QStringLiteral("ab")), QStringLiteral("AB"));
+}
+
+void TestAdminGate::changeStoresOnlyASaltedHash()
+{
+    // Another section of the file must survive.
+    QVERIFY(writeIniValue(iniPath(), QStringLiteral("Mise à jour"),
+                          QStringLiteral("Recherche au démarrage"), QStringLiteral("1")));
+
+    QCOMPARE(admin::ChangeCode(QStringLiteral("k4tr9vz"), QStringLiteral("ZX81ABC"),
+                               QStringLiteral("ZX81ABC")),
+             admin::Changement::Effectue);
+
+    const QByteArray bytes = fileBytes(iniPath());
+    QVERIFY(!bytes.contains("ZX81ABC"));
+    QVERIFY(!bytes.contains(DefaultCode.toLatin1()));
+    QVERIFY(bytes.contains("[Administration]"));
+    QVERIFY(bytes.contains("$argon2id$"));
+    QVERIFY(QString::fromUtf8(bytes).contains(QStringLiteral("[Mise à jour]")));
+    QCOMPARE(readIniValue(iniPath(), QStringLiteral("Mise à jour"),
+                          QStringLiteral("Recherche au démarrage")),
+             QStringLiteral("1"));
+
+    QVERIFY(admin::ReponseAcceptee(QStringLiteral("zx81abc")));
+    QVERIFY(!admin::ReponseAcceptee(DefaultCode));
+
+    // Salted: the same code hashed twice gives two different texts.
+    QVERIFY(admin::HacheCode(QStringLiteral("ZX81ABC"))
+            != admin::HacheCode(QStringLiteral("ZX81ABC")));
+}
+
+void TestAdminGate::refusedChange_data()
+{
+    QTest::addColumn<QString>("ancien");
+    QTest::addColumn<QString>("nouveau");
+    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<int>("result");
+    using C = admin::Changement;
+    QTest::newRow("wrong old code") << QStringLiteral("AAAAAAA") << QStringLiteral("ZX81ABC")
+                                    << QStringLiteral("ZX81ABC") << int(C::AncienIncorrect);
+    QTest::newRow("six characters") << DefaultCode << QStringLiteral("ZX81AB")
+                                    << QStringLiteral("ZX81AB") << int(C::NouveauNonConforme);
+    QTest::newRow("eight characters") << DefaultCode << QStringLiteral("ZX81ABCD")
+                                      << QStringLiteral("ZX81ABCD") << int(C::NouveauNonConforme);
+    QTest::newRow("lower case letters") << DefaultCode << QStringLiteral("zx81abc")
+                                        << QStringLiteral("zx81abc") << int(C::NouveauNonConforme);
+    QTest::newRow("accented letter") << DefaultCode << QStringLiteral("ZX81ABÉ")
+                                     << QStringLiteral("ZX81ABÉ") << int(C::NouveauNonConforme);
+    QTest::newRow("confirmation differs")
+        << DefaultCode << QStringLiteral("ZX81ABC") << QStringLiteral("ZX81ABD")
+        << int(C::ConfirmationDifferente);
+}
+
+void TestAdminGate::refusedChange()
+{
+    QFETCH(QString, ancien);
+    QFETCH(QString, nouveau);
+    QFETCH(QString, confirmation);
+    QFETCH(int, result);
+    QCOMPARE(int(admin::ChangeCode(ancien, nouveau, confirmation)), result);
+    QVERIFY(!QFile::exists(iniPath()));
+    QVERIFY(admin::ReponseAcceptee(DefaultCode));
+}
+
+void TestAdminGate::changeFromTheApplicationTab()
+{
+    QTemporaryDir dataDir;
+    auto dm = test::openDeliveredCopy(dataDir.path());
+    QVERIFY(dm);
+    ScriptedPromptsGuard prompts;
+    ParametresPage page(dm.get());
+    AdminCodeBox *box = page.adminCodeBox();
+    QVERIFY(box);
+    QVERIFY(page.applicationPage());
+    QCOMPARE(box->parentWidget(), page.applicationPage());
+
+    QTest::keyClicks(box->edtAncien, QStringLiteral("k4tr9vz"));
+    QTest::keyClicks(box->edtNouveau, QStringLiteral("ab12cd3"));
+    QTest::keyClicks(box->edtConfirmation, QStringLiteral("ab12cd3"));
+    // Letters are typed as capitals.
+    QCOMPARE(box->edtNouveau->text(), QStringLiteral("AB12CD3"));
+    QCOMPARE(box->edtNouveau->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(box->btnModifier, Qt::LeftButton);
+
+    QCOMPARE(prompts->messages(),
+             QStringList {QStringLiteral("Le mot de passe administrateur a été modifié.")});
+    QVERIFY(box->edtAncien->text().isEmpty());
+    QVERIFY(box->edtNouveau->text().isEmpty());
+    QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
+    QVERIFY(!admin::ReponseAcceptee(DefaultCode));
+
+    // A second change with the former code is refused and said so.
+    prompts->clear();
+    QTest::keyClicks(box->edtAncien, DefaultCode);
+    QTest::keyClicks(box->edtNouveau, QStringLiteral("CD34EF5"));
+    QTest::keyClicks(box->edtConfirmation, QStringLiteral("CD34EF5"));
+    QTest::mouseClick(box->btnModifier, Qt::LeftButton);
+    QCOMPARE(prompts->messages(),
+             QStringList {QStringLiteral("L'ancien mot de passe est incorrect !")});
+    QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
+}
+
+void TestAdminGate::clipboardAid_data()
+{
+    QTest::addColumn<QString>("setting"); // empty: key missing
+    QTest::addColumn<bool>("codeChanged");
+    QTest::addColumn<QString>("clipboardAfter");
+    QTest::newRow("off by default") << QString() << false << QStringLiteral("avant");
+    QTest::newRow("off") << QStringLiteral("0") << false << QStringLiteral("avant");
+    QTest::newRow("on: default code") << QStringLiteral("1") << false << DefaultCode;
+    QTest::newRow("on, code changed: nothing to give")
+        << QStringLiteral("1") << true << QStringLiteral("avant");
+}
+
+void TestAdminGate::clipboardAid()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, codeChanged);
+    QFETCH(QString, clipboardAfter);
+    if (!setting.isEmpty())
+        QVERIFY(writeIniValue(iniPath(), QString::fromUtf8(admin::SectionAdministration),
+                              QString::fromUtf8(admin::ClePressePapier), setting));
+    if (codeChanged)
+        QCOMPARE(
+            admin::ChangeCode(DefaultCode, QStringLiteral("QW12ER3"), QStringLiteral("QW12ER3")),
+            admin::Changement::Effectue);
+    QApplication::clipboard()->setText(QStringLiteral("avant"));
+    ScriptedPromptsGuard prompts;
+    QString seenDuringPrompt;
+    prompts->onAsk = [&](const ScriptedPrompts::Asked &) {
+        seenDuringPrompt = QApplication::clipboard()->text();
+    };
+    QVERIFY(!DemandeCodeAdministrateur(nullptr));
+    QCOMPARE(seenDuringPrompt, clipboardAfter);
+    QCOMPARE(QApplication::clipboard()->text(), clipboardAfter);
+}
+
+void TestAdminGate::gateOpensOnlyWithTheCode()
+{
+    QTemporaryDir dataDir;
+    auto dm = test::openDeliveredCopy(dataDir.path());
+    QVERIFY(dm);
+    ScriptedPromptsGuard prompts;
+    auto *page = new ParametresPage(dm.get());
+    std::unique_ptr<ParametresPage> owner(page);
+    page->resize(1000, 700);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page));
+    QVERIFY(!page->pgcParametres()->isVisible());
+    QVERIFY(page->btnAfficherParametres->isVisible());
+
+    // Wrong: nothing shown, nothing said.
+    prompts->inputAnswers = {QStringLiteral("K4TR9V")};
+    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("input"));
+    QCOMPARE(prompts->asked.at(0).title, QStringLiteral("Saisiez votre mot de passe"));
+    QCOMPARE(prompts->asked.at(0).text, QStringLiteral("Mot de passe :"));
+    QVERIFY(!page->pgcParametres()->isVisible());
+    QVERIFY(!page->frmParametreProduction());
+    QVERIFY(!page->frmParametreNc());
+
+    // Cancelled: the same.
+    prompts->clear();
+    prompts->inputAnswers = {QVariant()};
+    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QVERIFY(!page->pgcParametres()->isVisible());
+    QVERIFY(prompts->messages().isEmpty());
+
+    // Right, in lower case.
+    prompts->clear();
+    prompts->inputAnswers = {QStringLiteral("k4tr9vz")};
+    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QTabWidget *pgc = page->pgcParametres();
+    QVERIFY(pgc->isVisible());
+    QVERIFY(!page->pnlVerrou->isVisible());
+    QCOMPARE(pgc->count(), 3);
+    QCOMPARE(pgc->tabText(0), QStringLiteral("Application"));
+    QCOMPARE(pgc->tabText(1), QStringLiteral("Production"));
+    QCOMPARE(pgc->tabText(2), QStringLiteral("Non-conformités"));
+    QVERIFY(prompts->messages().isEmpty());
+    QVERIFY(page->frmParametreProduction());
+    QVERIFY(page->frmParametreNc());
+    QCOMPARE(page->frmParametreProduction()->parentWidget(), page->tsParametreProduction);
+    QCOMPARE(page->frmParametreNc()->parentWidget(), page->tsParametreNc);
+}
+
+void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
+{
+    QTemporaryDir dataDir;
+    auto dm = test::openDeliveredCopy(dataDir.path());
+    QVERIFY(dm);
+    ScriptedPromptsGuard prompts;
+    // "Présentation" with another tab before "Paramètres".
+    QTabWidget tabs;
+    auto *other = new QWidget;
+    auto *page = new ParametresPage(dm.get());
+    tabs.addTab(other, QStringLiteral("Sommaire"));
+    tabs.addTab(page, QStringLiteral("Paramètres"));
+    tabs.resize(1000, 700);
+    tabs.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+    tabs.setCurrentWidget(page);
+
+    prompts->inputAnswers = {DefaultCode};
+    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QVERIFY(page->pgcParametres()->isVisible());
+    const auto *production = page->frmParametreProduction();
+    const auto *nc = page->frmParametreNc();
+
+    // A salary being typed is posted when the page is left and locked again.
+    page->pgcParametres()->setCurrentWidget(page->tsParametreProduction);
+    dm->tblSalaire->setValue(QStringLiteral("SA_POSTE"), QStringLiteral("Pharmacien chef"));
+    tabs.setCurrentWidget(other);
+    tabs.setCurrentWidget(page);
+    QVERIFY(!page->pgcParametres()->isVisible());
+    QVERIFY(page->btnAfficherParametres->isVisible());
+    QCOMPARE(dm->tblSalaire->state(), DataTable::Browse);
+    QSqlQuery q(dm->dbMain());
+    QVERIFY(
+        q.exec(QStringLiteral("Select count(*) from Salaire where SA_POSTE='Pharmacien chef'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+
+    // Passing again shows the same two windows.
+    prompts->inputAnswers = {DefaultCode + QStringLiteral("123")};
+    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QVERIFY(page->pgcParametres()->isVisible());
+    QCOMPARE(page->frmParametreProduction(), production);
+    QCOMPARE(page->frmParametreNc(), nc);
+    QCOMPARE(page->tsParametreProduction->findChildren<TfrmParametreProduction *>().size(), 1);
+    QCOMPARE(page->tsParametreNc->findChildren<TfrmParametreNc *>().size(), 1);
+    tabs.hide();
+    delete page;
+}
+
+void TestAdminGate::clubText()
+{
+    QTemporaryDir dataDir;
+    auto dm = test::openDeliveredCopy(dataDir.path());
+    QVERIFY(dm);
+    ScriptedPromptsGuard prompts;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *club = new ClubPage(dm.get(), &window);
+    auto *elsewhere = new QLineEdit(&window);
+    layout->addWidget(club);
+    layout->addWidget(elsewhere);
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QVERIFY(!club->edtClub->toPlainText().trimmed().isEmpty());
+    QVERIFY(club->edtClub->isReadOnly());
+    // Typing into the locked text changes nothing.
+    club->edtClub->setFocus();
+    QTest::keyClicks(club->edtClub, QStringLiteral("zzz"));
+    QCOMPARE(dm->tblTexte->state(), DataTable::Browse);
+
+    // Wrong code: still read-only, nothing said.
+    prompts->inputAnswers = {QStringLiteral("mauvais")};
+    QTest::mouseClick(club->btnModifier, Qt::LeftButton);
+    QVERIFY(club->edtClub->isReadOnly());
+    QVERIFY(prompts->messages().isEmpty());
+
+    // Right code: editable.
+    prompts->inputAnswers = {QStringLiteral("k4tr9vz")};
+    QTest::mouseClick(club->btnModifier, Qt::LeftButton);
+    QVERIFY(!club->edtClub->isReadOnly());
+    QVERIFY(club->pnlMiseEnForme->isVisible());
+    club->edtClub->setFocus();
+    club->edtClub->moveCursor(QTextCursor::End);
+    QTest::keyClicks(club->edtClub, QStringLiteral(" Reunion le 12 mars."));
+    QCOMPARE(dm->tblTexte->state(), DataTable::Edit);
+
+    // Leaving the text stores it.
+    elsewhere->setFocus();
+    QCOMPARE(dm->tblTexte->state(), DataTable::Browse);
+    auto stored = [&] {
+        QSqlQuery q(dm->dbMain());
+        return q.exec(QStringLiteral("Select TE_CLUB from Texte")) && q.next()
+            ? q.value(0).toString()
+            : QString();
+    };
+    QVERIFY(stored().contains(QStringLiteral("Reunion le 12 mars.")));
+    QVERIFY(!club->edtClub->isReadOnly());
+
+    // A failed attempt locks it again, and what was typed is kept.
+    club->edtClub->setFocus();
+    club->edtClub->moveCursor(QTextCursor::End);
+    QTest::keyClicks(club->edtClub, QStringLiteral(" Salle B."));
+    prompts->inputAnswers = {QStringLiteral("K4TR9V")};
+    club->btnModifierClick();
+    QVERIFY(club->edtClub->isReadOnly());
+    QVERIFY(!club->pnlMiseEnForme->isVisible());
+    QVERIFY(stored().contains(QStringLiteral("Salle B.")));
+}
+
+// Renders the gate, the "Application" tab and the club text to PNG files
+// when OLMU_SCREENS_DIR names a folder.
+void TestAdminGate::screens()
+{
+    const QString dir = qEnvironmentVariable("OLMU_SCREENS_DIR");
+    if (dir.isEmpty())
+        QSKIP("OLMU_SCREENS_DIR not set");
+    QTemporaryDir dataDir;
+    auto dm = test::openDeliveredCopy(dataDir.path());
+    QVERIFY(dm);
+    ScriptedPromptsGuard prompts;
+    ParametresPage page(dm.get());
+    page.resize(1100, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.grab().save(dir + QStringLiteral("/gate.png")));
+    prompts->inputAnswers = {DefaultCode};
+    page.btnAfficherParametresClick();
+    QVERIFY(page.grab().save(dir + QStringLiteral("/application.png")));
+    for (int i = 1; i < 3; ++i) {
+        page.pgcParametres()->setCurrentIndex(i);
+        QVERIFY(page.grab().save(dir + QStringLiteral("/parametres-%1.png").arg(i)));
+    }
+    page.hide();
+
+    ClubPage club(dm.get());
+    club.resize(1100, 700);
+    club.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&club));
+    QVERIFY(club.grab().save(dir + QStringLiteral("/club.png")));
+    prompts->inputAnswers = {DefaultCode};
+    club.btnModifierClick();
+    QVERIFY(club.grab().save(dir + QStringLiteral("/club-editable.png")));
+}
+
+QTEST_MAIN(TestAdminGate)
+#include "tst_admin_gate.moc"
