@@ -93,7 +93,10 @@ QString cheminConfiguration()
     return cheminImpose().isEmpty() ? settingsFilePath() : cheminImpose();
 }
 
-void setCheminConfiguration(const QString &iniPath) { cheminImpose() = iniPath; }
+void setCheminConfiguration(const QString &iniPath)
+{
+    cheminImpose() = iniPath;
+}
 
 QString hacheEnVigueur(const QString &iniPath)
 {

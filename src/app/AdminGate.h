@@ -47,11 +47,11 @@ QString hacheEnVigueur(const QString &iniPath = cheminConfiguration());
 bool ReponseAcceptee(const QString &answer, const QString &iniPath = cheminConfiguration());
 
 enum class Changement {
-    Effectue,               // the new code's hash is stored
-    AncienIncorrect,        // the old code does not pass
-    NouveauNonConforme,     // not exactly 7 capital letters or digits
+    Effectue, // the new code's hash is stored
+    AncienIncorrect, // the old code does not pass
+    NouveauNonConforme, // not exactly 7 capital letters or digits
     ConfirmationDifferente, // the two entries of the new code differ
-    EcritureImpossible      // the settings file cannot be written
+    EcritureImpossible // the settings file cannot be written
 };
 // Replaces the code. The old code is checked with the prompt's rule; the new
 // one must be given twice, identical, and be exactly 7 capital letters or

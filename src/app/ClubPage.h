@@ -1,7 +1,13 @@
-// "Présentation" > "Club utilisateur": the club text.
+// "Présentation" > "Club utilisateur": the club text (TE_CLUB of Texte), shown
+// as rich text filling the tab, read-only until "Modifier" passes the
+// administrator prompt and read-only again after a failed attempt.
 #pragma once
 
 #include <QWidget>
+
+class QPushButton;
+class QTextEdit;
+class QToolButton;
 
 namespace olmu {
 
@@ -13,6 +19,21 @@ class ClubPage : public QWidget
 public:
     explicit ClubPage(TdmdDatas *dm, QWidget *parent = nullptr);
 
+    QTextEdit *edtClub = nullptr;
+    QPushButton *btnModifier = nullptr;
+    QWidget *pnlMiseEnForme = nullptr; // bold, italic, underline: while editable
+
+    void btnModifierClick();
+    bool isEditable() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setEditable(bool on);
+    QToolButton *formatButton(const QString &text, const QString &hint, const QString &name);
+
+    TdmdDatas *m_dm;
 };
 
 } // namespace olmu

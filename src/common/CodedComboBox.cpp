@@ -2,6 +2,7 @@
 
 #include "storage/DataTable.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -24,20 +25,28 @@ CodedComboBox::CodedComboBox(QWidget *parent)
 
 void CodedComboBox::setList(const CodedList &list)
 {
+    const QString shown = displayText();
     m_updating = true;
     m_list = list;
     clear();
     for (const CodedList::Entry &e : m_list.entries())
         addItem(e.name, QVariant::fromValue<qint64>(e.key));
+    // The open list is as wide as its longest name (within reason), even
+    // when the box itself is narrow.
+    const int wanted = view()->sizeHintForColumn(0) + 2 * view()->frameWidth()
+        + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 8;
+    view()->setMinimumWidth(qMin(wanted, 700));
     m_updating = false;
-    showKey(m_key, true);
+    showKey(m_key, true, shown);
 }
 
-void CodedComboBox::setKey(const QVariant &key) { showKey(cleCodee(key), false); }
-
-void CodedComboBox::showKey(qint64 key, bool keepShownName)
+void CodedComboBox::setKey(const QVariant &key)
 {
-    const QString before = displayText();
+    showKey(cleCodee(key), false);
+}
+
+void CodedComboBox::showKey(qint64 key, bool keepShownName, const QString &shownName)
+{
     m_updating = true;
     m_key = key;
     const int idx = m_list.indexOf(key);
@@ -51,7 +60,7 @@ void CodedComboBox::showKey(qint64 key, bool keepShownName)
         else if (m_list.knows(key))
             m_outsideName = m_list.nameOf(key);
         else if (keepShownName)
-            m_outsideName = before;
+            m_outsideName = shownName;
         else
             m_outsideName.clear();
     }

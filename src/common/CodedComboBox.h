@@ -74,7 +74,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void showKey(qint64 key, bool keepShownName);
+    void showKey(qint64 key, bool keepShownName, const QString &shownName = {});
     void userChose(qint64 key);
     void readFromTable();
 

@@ -65,12 +65,12 @@ void CodedList::add(qint64 key, const QString &name, bool masked)
     if (!m_names.contains(key))
         m_names.insert(key, name);
     if (!masked)
-        m_entries.append(Entry{key, name});
+        m_entries.append(Entry {key, name});
 }
 
 void CodedList::sortByName()
 {
-    QCollator collator{QLocale(QLocale::French, QLocale::France)};
+    QCollator collator {QLocale(QLocale::French, QLocale::France)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     std::stable_sort(m_entries.begin(), m_entries.end(), [&](const Entry &a, const Entry &b) {
@@ -97,6 +97,9 @@ qint64 CodedList::keyOf(const QString &name) const
     return 0;
 }
 
-QString CodedList::nameOf(const QVariant &key) const { return nameOf(cleCodee(key)); }
+QString CodedList::nameOf(const QVariant &key) const
+{
+    return nameOf(cleCodee(key));
+}
 
 } // namespace olmu

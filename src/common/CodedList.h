@@ -81,11 +81,20 @@ private:
 };
 
 // The name that opens the companion text: "Autre".
-inline QString nomAutre() { return QStringLiteral("Autre"); }
+inline QString nomAutre()
+{
+    return QStringLiteral("Autre");
+}
 // True when the displayed name is exactly "Autre".
-inline bool estAutre(const QString &name) { return name == nomAutre(); }
+inline bool estAutre(const QString &name)
+{
+    return name == nomAutre();
+}
 // Column of the companion text of a coded column: NC_EQ_ACIDE -> NC_EQ_ACIDE_AUTRE.
-inline QString champAutre(const QString &codedField) { return codedField + QStringLiteral("_AUTRE"); }
+inline QString champAutre(const QString &codedField)
+{
+    return codedField + QStringLiteral("_AUTRE");
+}
 
 // Reads a stored key: a whole number above 0, else 0 (null, empty, text).
 qint64 cleCodee(const QVariant &value);

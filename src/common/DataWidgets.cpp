@@ -283,11 +283,11 @@ DataGrid::DataGrid(QWidget *parent)
     setAlternatingRowColors(true);
     verticalHeader()->setDefaultSectionSize(22);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setFixedWidth(14);
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
     connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { emit rowClicked(i.row()); });
+    connect(qApp, &QApplication::focusChanged, this, &DataGrid::onFocusChanged);
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
 }
@@ -303,6 +303,13 @@ void DataGrid::setTable(DataTable *table)
     connect(table, &DataTable::currentRowChanged, this, [this] { syncFromTable(); });
     connect(table, &DataTable::reloaded, this, [this] { syncFromTable(); });
     connect(table, &QAbstractItemModel::modelReset, this, [this] { applyColumns(); });
+    // While rows go, the view moves its own cursor: the table's cursor is
+    // set by the table itself.
+    connect(table, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { m_syncing = true; });
+    connect(table, &QAbstractItemModel::rowsRemoved, this, [this] {
+        m_syncing = false;
+        syncFromTable();
+    });
     applyColumns();
     syncFromTable();
 }
@@ -322,29 +329,30 @@ void DataGrid::applyColumns()
     const QStringList all = m_table->visibleFields();
     const bool fixed = !m_fields.isEmpty();
     QHeaderView *h = horizontalHeader();
-    int stretchCol = -1;
-    for (int c = 0; c < all.size(); ++c) {
-        const int pos = fixed ? int(m_fields.indexOf(all.at(c))) : c;
-        setColumnHidden(c, pos < 0);
-        if (pos < 0)
+    for (int c = 0; c < all.size(); ++c)
+        setColumnHidden(c, fixed && !m_fields.contains(all.at(c)));
+    if (!fixed)
+        return;
+    bool stretch = false;
+    for (int pos = 0; pos < m_fields.size(); ++pos) {
+        const int c = m_table->columnOfField(m_fields.at(pos));
+        if (c < 0)
             continue;
-        if (fixed && pos != h->visualIndex(c))
+        if (h->visualIndex(c) != pos)
             h->moveSection(h->visualIndex(c), pos);
         if (pos < m_titles.size())
-            m_table->setFieldTitle(all.at(c), m_titles.at(pos));
+            m_table->setFieldTitle(m_fields.at(pos), m_titles.at(pos));
         const int w = m_widths.value(pos, -1);
-        if (w > 0) {
-            h->setSectionResizeMode(c, QHeaderView::Interactive);
-            setColumnWidth(c, w);
-        } else if (w == 0) {
+        if (w == 0) {
             h->setSectionResizeMode(c, QHeaderView::Stretch);
-            stretchCol = c;
+            stretch = true;
         } else {
             h->setSectionResizeMode(c, QHeaderView::Interactive);
+            if (w > 0)
+                setColumnWidth(c, w);
         }
     }
-    if (fixed && stretchCol < 0 && !m_fields.isEmpty())
-        h->setStretchLastSection(true);
+    h->setStretchLastSection(!stretch);
 }
 
 void DataGrid::setEditable(bool on)
@@ -420,12 +428,24 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 void DataGrid::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
+}
+
+void DataGrid::onFocusChanged(QWidget *old, QWidget *now)
+{
     if (!m_table || editTriggers() == QAbstractItemView::NoEditTriggers)
         return;
-    // Focus gone to the cell editor: still inside the grid.
-    QWidget *now = QApplication::focusWidget();
-    if (now && isAncestorOf(now))
+    const bool wasInside = old && (old == this || isAncestorOf(old));
+    const bool isInside = now && (now == this || isAncestorOf(now));
+    if (!wasInside || isInside)
         return;
+    leaveGrid();
+}
+
+void DataGrid::leaveGrid()
+{
+    if (!m_table)
+        return;
+    // A new row left untouched is dropped; anything typed is posted.
     if (m_table->state() == DataTable::Insert && !m_table->isModified())
         m_table->cancel();
     else

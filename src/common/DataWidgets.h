@@ -90,6 +90,9 @@ public:
     void setEditable(bool on);
     // A footer line under the grid counting the rows (returned label is owned by caller's layout).
     QLabel *createFooter(QWidget *parent = nullptr);
+    // What happens when the focus leaves an editable grid: an untouched new
+    // row is dropped, a pending edit or insert is posted.
+    void leaveGrid();
 
 signals:
     void rowClicked(int row);
@@ -102,6 +105,7 @@ protected:
 private:
     void syncFromTable();
     void applyColumns();
+    void onFocusChanged(QWidget *old, QWidget *now);
 
     QPointer<DataTable> m_table;
     QStringList m_fields;

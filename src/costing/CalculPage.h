@@ -3,9 +3,16 @@
 
 #include <QWidget>
 
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
 namespace olmu {
 
+class DataGrid;
 class TdmdDatas;
+class TfrmCalculSimul;
 
 class CalculPage : public QWidget
 {
@@ -13,6 +20,38 @@ class CalculPage : public QWidget
 public:
     explicit CalculPage(TdmdDatas *dm, QWidget *parent = nullptr);
 
+    TfrmCalculSimul *frmCalculSimul = nullptr;
+    DataGrid *dbgCalcul = nullptr;
+    QToolButton *btnAjouterCout = nullptr;
+    QToolButton *btnSupprimerCout = nullptr;
+    QToolButton *btnDupliquerCout = nullptr;
+    QWidget *pnlProduction = nullptr;
+    QWidget *pnlPassword = nullptr;
+    QLineEdit *edtPassword = nullptr;
+    QPushButton *btnValider = nullptr;
+    QLabel *labPassword = nullptr;
+
+    void tsCalculShow();
+    void dbgCalculCellClick();
+    void btnAjouterCoutClick();
+    void btnDupliquerCoutClick();
+    void btnSupprimerCoutClick();
+    void btnValiderClick();
+    void VerifieVerrouillage();
+    // Posts every pending edit of the editor (the program calls it when it ends).
+    void FormClose();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void afficheEditeur();
+    void calculCourantChange();
+
+    TdmdDatas *m_dm;
+    // The calculation whose editor may be shown without asking its password
+    // again (unlocked, just added or duplicated, or opened with its password).
+    qint64 m_calculAffiche = -1;
 };
 
 } // namespace olmu

@@ -3,9 +3,9 @@
 #include "common/GCode.h"
 #include "storage/Datas_dmd.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSet>
 #include <cmath>
 
 namespace olmu {
@@ -108,8 +108,14 @@ QString messageIncoherence(qint64 preparationsEtablissement, qint64 preparations
 namespace {
 
 // A null value counts as 0.
-double nombre(const QVariant &v) { return v.isNull() ? 0.0 : v.toDouble(); }
-qint64 entier(const QVariant &v) { return v.isNull() ? 0 : qint64(std::llround(v.toDouble())); }
+double nombre(const QVariant &v)
+{
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+qint64 entier(const QVariant &v)
+{
+    return v.isNull() ? 0 : qint64(std::llround(v.toDouble()));
+}
 
 // The three staff tables share one layout with their own prefix.
 struct TableEquipe
@@ -129,8 +135,7 @@ public:
     Calculateur(const QSqlDatabase &db, qint64 calcul)
         : m_db(db)
         , m_calcul(calcul)
-    {
-    }
+    { }
 
     std::optional<ResultatsCout> run(QString *error);
 
@@ -213,8 +218,8 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
     double fixe = valeur("CA_FT_DECONTAMINATION") + valeur("CA_FT_COMPTAGE")
         + valeur("CA_FT_DECHET") + valeur("CA_FT_ISOLATEUR") + valeur("CA_FT_HOTTE")
         + valeur("CA_FT_AUTOMATE");
-    fixe = fixe + valeur("CA_FT_PREPARATION") + valeur("CA_FT_CONTROLE")
-        + valeur("CA_FT_HYGIENE") + valeur("CA_FT_TRANSPORT") + valeur("CA_FT_EXTERNALISATION");
+    fixe = fixe + valeur("CA_FT_PREPARATION") + valeur("CA_FT_CONTROLE") + valeur("CA_FT_HYGIENE")
+        + valeur("CA_FT_TRANSPORT") + valeur("CA_FT_EXTERNALISATION");
     const double surface = valeur("CA_FT_SURFACE");
     QSqlQuery env(m_db);
     if (!env.exec(QStringLiteral("Select EN_PRIX From Environnement"))) {
@@ -291,8 +296,8 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
     }
 
     // 7. Total, in the order of the page's formula.
-    r.total = r.composante(Composante::MaterielProduction) + r.composante(Composante::MaterielAssocie)
-        + r.composante(Composante::MaterielPrevention)
+    r.total = r.composante(Composante::MaterielProduction)
+        + r.composante(Composante::MaterielAssocie) + r.composante(Composante::MaterielPrevention)
         + r.composante(Composante::PersonnelPreparation)
         + r.composante(Composante::PersonnelControle) + r.composante(Composante::Environnement)
         + r.composante(Composante::PersonnelPrevention);
@@ -304,9 +309,8 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
     }
 
     // 10. Cost of one preparation.
-    r.coutPreparation = r.preparationsEtablissement > 0
-        ? r.total / double(r.preparationsEtablissement)
-        : 0.0;
+    r.coutPreparation
+        = r.preparationsEtablissement > 0 ? r.total / double(r.preparationsEtablissement) : 0.0;
 
     // 11. Consistency of the preparation counts.
     r.coherent = r.preparationsMateriel == r.preparationsEtablissement;

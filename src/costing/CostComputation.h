@@ -43,20 +43,20 @@ QString titreComposante(Composante c);
 // One row of an equipment summary table: one type letter of the calculation.
 struct LigneMateriel
 {
-    QChar type;           // A, I, H, L, M, T or P
-    QString appareil;     // summary label ("Isolateur")
-    qint64 nombre = 0;    // lines of that type
+    QChar type; // A, I, H, L, M, T or P
+    QString appareil; // summary label ("Isolateur")
+    qint64 nombre = 0; // lines of that type
     double coutTotal = 0; // the type's yearly cost
-    double cout = 0;      // what one preparation of the establishment bears for the type
+    double cout = 0; // what one preparation of the establishment bears for the type
     qint64 preparations = 0;
 };
 
 // One row of a staff summary table: one post used by the calculation.
 struct LignePersonnel
 {
-    qint64 poste = 0;     // SA_COMPTEUR
-    QString statut;       // SA_POSTE
-    qint64 nombre = 0;    // lines of that post
+    qint64 poste = 0; // SA_COMPTEUR
+    QString statut; // SA_POSTE
+    qint64 nombre = 0; // lines of that post
     double coutTotal = 0; // yearly cost of those lines
     QString pourcentages; // "100 - 50"
 };
@@ -97,9 +97,9 @@ struct ResultatsCout
 struct TypeMateriel
 {
     QChar lettre;
-    QString onglet;    // "Isolateurs"
+    QString onglet; // "Isolateurs"
     QString libelleNom; // "Nom de l'isolateur :"
-    QString resume;    // "Isolateur"
+    QString resume; // "Isolateur"
     Composante composante;
 };
 // In the order of the editor's tabs: A, I, H, L, M, P, T.

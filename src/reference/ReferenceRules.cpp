@@ -39,7 +39,7 @@ qint64 compte(const QSqlDatabase &db, const QString &statement, const QString &p
 
 struct Regle
 {
-    bool main;         // on the main file (else the quality file)
+    bool main; // on the main file (else the quality file)
     QString statement; // a count with one named parameter
     QString parameter;
     QString message; // refusal when the count is above 0
@@ -49,32 +49,35 @@ QList<Regle> reglesDe(ListeReference liste)
 {
     const QString etapeNc = QStringLiteral("Select count(EN_COMPTEUR) from Etape_NonConformite");
     const QString nc = QStringLiteral("Select count(NC_COMPTEUR) from NonConformite");
-    const auto qualite = [](const QString &statement, const QString &parameter,
-                            const QString &message) {
-        return Regle{false, statement, parameter, message};
-    };
+    const auto qualite
+        = [](const QString &statement, const QString &parameter, const QString &message) {
+              return Regle {false, statement, parameter, message};
+          };
     switch (liste) {
     case ListeReference::Categorie:
         return {qualite(
-            QStringLiteral("Select count(PA_COMPTEUR) from Parametres where (PA_CATEGORIE=:PA_CATEGORIE)"),
+            QStringLiteral(
+                "Select count(PA_COMPTEUR) from Parametres where (PA_CATEGORIE=:PA_CATEGORIE)"),
             QStringLiteral("PA_CATEGORIE"),
             QStringLiteral("Cette catégorie comporte un ou plusieurs éléments, veuillez d'abord "
                            "les supprimer !"))};
     case ListeReference::Etape:
         return {qualite(etapeNc + QStringLiteral(" where (EN_ETAPE=:EN_ETAPE)"),
                         QStringLiteral("EN_ETAPE"), UtiliseQualite),
-                qualite(QStringLiteral("Select count(PO_COMPTEUR) from Point where (PO_ETAPE=:PO_ETAPE)"),
+                qualite(QStringLiteral(
+                            "Select count(PO_COMPTEUR) from Point where (PO_ETAPE=:PO_ETAPE)"),
                         QStringLiteral("PO_ETAPE"),
                         QStringLiteral(
                             "Cet élément contient des points, veuillez d'abord les supprimer !"))};
     case ListeReference::Point:
-        return {qualite(etapeNc + QStringLiteral(" where (EN_POINT=:EN_POINT)"),
-                        QStringLiteral("EN_POINT"), UtiliseQualite),
-                qualite(QStringLiteral(
-                            "Select count(DE_COMPTEUR) from Description where (DE_POINT=:DE_POINT)"),
-                        QStringLiteral("DE_POINT"),
-                        QStringLiteral("Cet élément contient des descriptions, veuillez d'abord "
-                                       "les supprimer !"))};
+        return {
+            qualite(etapeNc + QStringLiteral(" where (EN_POINT=:EN_POINT)"),
+                    QStringLiteral("EN_POINT"), UtiliseQualite),
+            qualite(QStringLiteral(
+                        "Select count(DE_COMPTEUR) from Description where (DE_POINT=:DE_POINT)"),
+                    QStringLiteral("DE_POINT"),
+                    QStringLiteral("Cet élément contient des descriptions, veuillez d'abord "
+                                   "les supprimer !"))};
     case ListeReference::Description:
         return {qualite(etapeNc + QStringLiteral(" where (EN_DESCRIPTION=:EN_DESCRIPTION)"),
                         QStringLiteral("EN_DESCRIPTION"), UtiliseNc)};
@@ -88,10 +91,10 @@ QList<Regle> reglesDe(ListeReference liste)
         return {qualite(nc + QStringLiteral(" where (NC_MOLECULE=:NC_MOLECULE)"),
                         QStringLiteral("NC_MOLECULE"), UtiliseNc)};
     case ListeReference::TypePrevention:
-        return {Regle{true,
-                      QStringLiteral("Select count(PD_COMPTEUR) from PreventionDetail")
-                          + QStringLiteral(" where (PD_QUALITE=:PD_QUALITE)"),
-                      QStringLiteral("PD_QUALITE"), UtilisePrevention}};
+        return {Regle {true,
+                       QStringLiteral("Select count(PD_COMPTEUR) from PreventionDetail")
+                           + QStringLiteral(" where (PD_QUALITE=:PD_QUALITE)"),
+                       QStringLiteral("PD_QUALITE"), UtilisePrevention}};
     case ListeReference::Element:
     case ListeReference::Salaire:
     case ListeReference::Environnement:
@@ -218,30 +221,13 @@ QString QuestionSuppression(ListeReference liste)
     }
 }
 
-QString SupprimeLigneCourante(TdmdDatas *dm, ListeReference liste)
-{
-    DataTable *table = tableDeListe(dm, liste);
-    if (!table || !table->isOpen() || table->currentRow() < 0)
-        return {};
-    // A row not stored yet is only dropped: nothing can use it.
-    if (table->state() != DataTable::Insert) {
-        const QString refus = RefusSuppression(dm, liste, table->currentKey());
-        if (!refus.isEmpty())
-            return refus;
-    }
-    if (!table->remove())
-        return QStringLiteral("Erreur de la base de données : ") + table->lastError();
-    return {};
-}
-
 bool SupprimeToutesEtapes(TdmdDatas *dm, QString *error)
 {
-    return videEtRouvre(dm,
-                        {dm->tblListeDescription, dm->tblListePoint, dm->tblEtape, dm->tblPoint,
-                         dm->tblDescription},
-                        {QStringLiteral("Description"), QStringLiteral("Point"),
-                         QStringLiteral("Etape")},
-                        error);
+    return videEtRouvre(
+        dm,
+        {dm->tblListeDescription, dm->tblListePoint, dm->tblEtape, dm->tblPoint,
+         dm->tblDescription},
+        {QStringLiteral("Description"), QStringLiteral("Point"), QStringLiteral("Etape")}, error);
 }
 
 bool SupprimeToutesDecisions(TdmdDatas *dm, QString *error)
@@ -254,59 +240,84 @@ bool SupprimeTousServices(TdmdDatas *dm, QString *error)
     return videEtRouvre(dm, {dm->tblService}, {QStringLiteral("Service")}, error);
 }
 
-void AjouteCategorie(TdmdDatas *dm) { dm->tblCategorie->append(); }
+namespace {
 
-void AjouteElement(TdmdDatas *dm)
+// Posts the parent's pending edit; true when there is a parent row to hang a
+// child on.
+bool parentPret(DataTable *parent)
 {
-    ValideSaisie(dm->tblCategorie);
+    ValideSaisie(parent);
+    return parent->isOpen() && parent->currentRow() >= 0 && parent->currentKey() > 0;
+}
+
+} // namespace
+
+bool AjouteCategorie(TdmdDatas *dm)
+{
+    dm->tblCategorie->append();
+    return true;
+}
+
+bool AjouteElement(TdmdDatas *dm)
+{
+    if (!parentPret(dm->tblCategorie))
+        return false;
+    // A default, so that an item left as it was added is still "untouched".
+    dm->tblParametre->setDefaultValue(QStringLiteral("PA_ADMIN"), false);
     dm->tblParametre->append();
-    dm->tblParametre->setValue(QStringLiteral("PA_ADMIN"), false);
+    return true;
 }
 
-void AjouteEtape(TdmdDatas *dm) { dm->tblEtape->append(); }
-
-void AjoutePoint(TdmdDatas *dm)
+bool AjouteEtape(TdmdDatas *dm)
 {
-    ValideSaisie(dm->tblEtape);
+    dm->tblEtape->append();
+    return true;
+}
+
+bool AjoutePoint(TdmdDatas *dm)
+{
+    if (!parentPret(dm->tblEtape))
+        return false;
     dm->tblPoint->append();
+    return true;
 }
 
-void AjouteDescription(TdmdDatas *dm)
+bool AjouteDescription(TdmdDatas *dm)
 {
-    ValideSaisie(dm->tblPoint);
+    if (!parentPret(dm->tblPoint))
+        return false;
     dm->tblDescription->append();
+    return true;
 }
 
-void AjouteLigne(TdmdDatas *dm, ListeReference liste)
+bool AjouteLigne(TdmdDatas *dm, ListeReference liste)
 {
     switch (liste) {
     case ListeReference::Categorie:
-        AjouteCategorie(dm);
-        break;
+        return AjouteCategorie(dm);
     case ListeReference::Element:
-        AjouteElement(dm);
-        break;
+        return AjouteElement(dm);
     case ListeReference::Etape:
-        AjouteEtape(dm);
-        break;
+        return AjouteEtape(dm);
     case ListeReference::Point:
-        AjoutePoint(dm);
-        break;
+        return AjoutePoint(dm);
     case ListeReference::Description:
-        AjouteDescription(dm);
-        break;
+        return AjouteDescription(dm);
     default:
-        if (DataTable *t = tableDeListe(dm, liste))
+        if (DataTable *t = tableDeListe(dm, liste)) {
             t->append();
-        break;
+            return true;
+        }
+        return false;
     }
 }
 
 bool AjoutePointDepuisTexte(TdmdDatas *dm, const QString &clipboardText)
 {
-    AjoutePoint(dm);
-    const int width = LargeurColonne(dm->dbQualite(), QStringLiteral("Point"),
-                                     QStringLiteral("PO_NOM"));
+    if (!AjoutePoint(dm))
+        return false;
+    const int width
+        = LargeurColonne(dm->dbQualite(), QStringLiteral("Point"), QStringLiteral("PO_NOM"));
     dm->tblPoint->setValue(QStringLiteral("PO_NOM"),
                            CoupeALaLargeur(NettoieTexteColle(clipboardText), width));
     return dm->tblPoint->post();
@@ -314,9 +325,10 @@ bool AjoutePointDepuisTexte(TdmdDatas *dm, const QString &clipboardText)
 
 bool AjouteDescriptionDepuisTexte(TdmdDatas *dm, const QString &clipboardText)
 {
-    AjouteDescription(dm);
-    const int width = LargeurColonne(dm->dbQualite(), QStringLiteral("Description"),
-                                     QStringLiteral("DE_NOM"));
+    if (!AjouteDescription(dm))
+        return false;
+    const int width
+        = LargeurColonne(dm->dbQualite(), QStringLiteral("Description"), QStringLiteral("DE_NOM"));
     dm->tblDescription->setValue(QStringLiteral("DE_NOM"),
                                  CoupeALaLargeur(NettoieTexteColle(clipboardText), width));
     return dm->tblDescription->post();
@@ -355,17 +367,11 @@ int LargeurColonne(const QSqlDatabase &db, const QString &table, const QString &
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-QList<QPair<qint64, QString>> ListeDecisions(const QSqlDatabase &dbQualite)
+CodedList ListeDecisions(const QSqlDatabase &dbQualite)
 {
-    QList<QPair<qint64, QString>> list;
-    QSqlQuery q(dbQualite);
-    q.prepare(QStringLiteral("Select DE_COMPTEUR, DE_NOM From Decision Where DE_NOM is not null "
-                             "order by DE_NOM"));
-    if (!q.exec())
-        return list;
-    while (q.next())
-        list.append({q.value(0).toLongLong(), q.value(1).toString()});
-    return list;
+    return CodedList::fromQuery(dbQualite,
+                                QStringLiteral("Select DE_COMPTEUR, DE_NOM From Decision Where "
+                                               "DE_NOM is not null order by DE_NOM"));
 }
 
 } // namespace olmu

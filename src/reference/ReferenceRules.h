@@ -3,8 +3,8 @@
 // adds, and the cleaning of a text pasted from the clipboard.
 #pragma once
 
-#include <QList>
-#include <QPair>
+#include "common/CodedList.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -15,15 +15,15 @@ class TdmdDatas;
 
 // The lists, each edited through one table object of the data module.
 enum class ListeReference {
-    Categorie,     // tblCategorie
-    Element,       // tblParametre (items of the current category)
-    Etape,         // tblEtape
-    Point,         // tblPoint (points of the current stage)
-    Description,   // tblDescription (descriptions of the current point)
-    Decision,      // tblDecision
-    Service,       // tblService
-    Molecule,      // tblMolecule
-    Salaire,       // tblSalaire
+    Categorie, // tblCategorie
+    Element, // tblParametre (items of the current category)
+    Etape, // tblEtape
+    Point, // tblPoint (points of the current stage)
+    Description, // tblDescription (descriptions of the current point)
+    Decision, // tblDecision
+    Service, // tblService
+    Molecule, // tblMolecule
+    Salaire, // tblSalaire
     Environnement, // tblEnvironnement
     TypePrevention // tblTypePrevention
 };
@@ -38,17 +38,13 @@ QString RefusSuppression(TdmdDatas *dm, ListeReference liste, qint64 key);
 // The confirmation asked before deleting a row of the list.
 QString QuestionSuppression(ListeReference liste);
 
-// Deletes the current row of the list after its check, with no question:
-// returns the refusal (nothing deleted) or an empty text. Used where the
-// question has already been answered.
-QString SupprimeLigneCourante(TdmdDatas *dm, ListeReference liste);
-
 // ---- delete-all (each in one transaction; false and `error` on failure) --
 inline constexpr const char *QuestionToutesEtapes
     = "Voulez-vous réellement effacer toutes les étapes, les points et les descriptions ?";
 inline constexpr const char *QuestionToutesDecisions
     = "Voulez-vous réellement effacer toutes les décisions ?";
-inline constexpr const char *QuestionTousServices = "Voulez-vous réellement effacer tous les services ?";
+inline constexpr const char *QuestionTousServices
+    = "Voulez-vous réellement effacer tous les services ?";
 
 // Empties Description, Point and Etape. The steps of non-conformities keep
 // the counters they hold (their names then read empty).
@@ -57,18 +53,21 @@ bool SupprimeToutesDecisions(TdmdDatas *dm, QString *error = nullptr);
 bool SupprimeTousServices(TdmdDatas *dm, QString *error = nullptr);
 
 // ---- adds ----------------------------------------------------------------
-// Each posts what the add depends on first (the parent row), then appends.
-// The appended row is left in Insert state for the user to fill in.
-void AjouteCategorie(TdmdDatas *dm);
-void AjouteElement(TdmdDatas *dm); // PA_ADMIN false
-void AjouteEtape(TdmdDatas *dm);
-void AjoutePoint(TdmdDatas *dm);
-void AjouteDescription(TdmdDatas *dm);
-void AjouteLigne(TdmdDatas *dm, ListeReference liste); // the lists without a parent
+// Each posts what the add depends on first (the parent row), then appends;
+// the appended row is left in Insert state for the user to fill in. A row of
+// a child list needs a current parent row: without one nothing is added and
+// the result is false.
+bool AjouteCategorie(TdmdDatas *dm);
+bool AjouteElement(TdmdDatas *dm); // PA_ADMIN false
+bool AjouteEtape(TdmdDatas *dm);
+bool AjoutePoint(TdmdDatas *dm);
+bool AjouteDescription(TdmdDatas *dm);
+bool AjouteLigne(TdmdDatas *dm, ListeReference liste);
 
 // A point (of the current stage) or a description (of the current point)
 // named after a text pasted from the clipboard: the text is cleaned and cut
-// to the column's width, and the row is posted. False when posting failed.
+// to the column's width, and the row is posted. False when there is no
+// parent row or posting failed.
 bool AjoutePointDepuisTexte(TdmdDatas *dm, const QString &clipboardText);
 bool AjouteDescriptionDepuisTexte(TdmdDatas *dm, const QString &clipboardText);
 
@@ -86,6 +85,6 @@ int LargeurColonne(const QSqlDatabase &db, const QString &table, const QString &
 // ---- standard decisions --------------------------------------------------
 // Key and name of each named decision, by name: the list of the
 // "Décision standard" drop-down of descriptions.
-QList<QPair<qint64, QString>> ListeDecisions(const QSqlDatabase &dbQualite);
+CodedList ListeDecisions(const QSqlDatabase &dbQualite);
 
 } // namespace olmu

@@ -738,14 +738,16 @@ void DataTable::cancel()
             emit dataChanged(index(m_current, 0), index(m_current, columnCount() - 1));
         emit currentRowChanged(m_current);
     } else if (m_state == Insert) {
+        // Leave the insert state before the row goes, so that a view moving
+        // its cursor meanwhile cannot post the row being dropped.
         const int row = int(m_keys.size()) - 1;
         m_buffer.clear();
         m_touched.clear();
+        m_state = Browse;
         beginRemoveRows(QModelIndex(), row, row);
         m_keys.removeLast();
-        endRemoveRows();
-        m_state = Browse;
         m_current = m_keys.isEmpty() ? -1 : int(m_keys.size()) - 1;
+        endRemoveRows();
         emit stateChanged(m_state);
         emit currentRowChanged(m_current);
     }
@@ -776,8 +778,8 @@ bool DataTable::remove()
     beginRemoveRows(QModelIndex(), row, row);
     m_keys.removeAt(row);
     m_cache.remove(key);
-    endRemoveRows();
     m_current = m_keys.isEmpty() ? -1 : qMin(row, int(m_keys.size()) - 1);
+    endRemoveRows();
     emit afterDelete();
     emit currentRowChanged(m_current);
     return true;

@@ -324,8 +324,18 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
     const auto *production = page->frmParametreProduction();
     const auto *nc = page->frmParametreNc();
 
-    // A salary being typed is posted when the page is left and locked again.
+    // Leaving "Production" for "Application" posts the environment price being typed.
     page->pgcParametres()->setCurrentWidget(page->tsParametreProduction);
+    dm->tblEnvironnement->setValue(QStringLiteral("EN_PRIX"), 11.5);
+    page->pgcParametres()->setCurrentWidget(page->tsApplication);
+    QCOMPARE(dm->tblEnvironnement->state(), DataTable::Browse);
+    // Leaving "Non-conformités" posts the service being typed.
+    page->pgcParametres()->setCurrentWidget(page->tsParametreNc);
+    dm->tblService->setValue(QStringLiteral("SE_NOM"), QStringLiteral("Oncologie adulte"));
+    page->pgcParametres()->setCurrentWidget(page->tsParametreProduction);
+    QCOMPARE(dm->tblService->state(), DataTable::Browse);
+
+    // A salary being typed is posted when the page is left and locked again.
     dm->tblSalaire->setValue(QStringLiteral("SA_POSTE"), QStringLiteral("Pharmacien chef"));
     tabs.setCurrentWidget(other);
     tabs.setCurrentWidget(page);

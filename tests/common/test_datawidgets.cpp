@@ -130,6 +130,48 @@ private slots:
         t.append();
         QCOMPARE(footer->text(), QStringLiteral("3"));
     }
+
+    void untouchedNewRowIsDroppedWhenTheFocusLeaves_data()
+    {
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("untouched row dropped") << false << 2;
+        QTest::newRow("typed row posted") << true << 3;
+    }
+    void untouchedNewRowIsDroppedWhenTheFocusLeaves()
+    {
+        QFETCH(bool, typed);
+        QFETCH(int, stored);
+        DataTable t(Conn, "Calcul");
+        QVERIFY(t.open());
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        auto *grid = new DataGrid(&w);
+        grid->setTable(&t);
+        grid->setColumns({"CA_TITRE", "CA_PREP_ETA"});
+        grid->setEditable(true);
+        auto *other = new QLineEdit(&w);
+        layout->addWidget(grid);
+        layout->addWidget(other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        grid->setFocus();
+        QTRY_VERIFY(grid->hasFocus());
+        t.append();
+        QCOMPARE(grid->currentIndex().row(), 2);
+        if (typed) {
+            // Type into the cell editor, then leave from the editor itself.
+            QTest::keyClicks(grid, "Trois");
+            QTRY_VERIFY(QApplication::focusWidget() != grid);
+        }
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(t.state(), DataTable::Browse);
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec("SELECT count(*) FROM Calcul") && q.next());
+        QCOMPARE(q.value(0).toInt(), stored);
+        QCOMPARE(t.recordCount(), stored);
+    }
 };
 
 QTEST_MAIN(TestDataWidgets)

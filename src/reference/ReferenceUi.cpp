@@ -1,0 +1,468 @@
+#include "reference/ReferenceUi.h"
+
+#include "common/CodedComboBox.h"
+#include "common/DataWidgets.h"
+#include "common/GCode.h"
+#include "common/Prompts.h"
+#include "storage/DataTable.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QToolButton>
+
+namespace olmu {
+
+namespace {
+
+bool isDeveloperKey(const QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods = key->modifiers()
+        & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
+    return key->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier);
+}
+
+bool isInside(const QWidget *container, QObject *object)
+{
+    auto *w = qobject_cast<QWidget *>(object);
+    return w && (w == container || container->isAncestorOf(w));
+}
+
+// Watches the whole application for keys aimed at one window.
+class DeveloperKeyFilter : public QObject
+{
+public:
+    DeveloperKeyFilter(QWidget *window, std::function<void()> action)
+        : QObject(window)
+        , m_window(window)
+        , m_action(std::move(action))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The shortcut check comes first; a key that no shortcut takes then
+        // arrives as a key press. Either way the window acts once per press.
+        if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
+            && isInside(m_window, watched)) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (isDeveloperKey(key)) {
+                if (event->type() == QEvent::ShortcutOverride || !m_seenOverride)
+                    m_action();
+                m_seenOverride = event->type() == QEvent::ShortcutOverride;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_action;
+    bool m_seenOverride = false;
+};
+
+class GridDeleteFilter : public QObject
+{
+public:
+    GridDeleteFilter(DataGrid *grid, std::function<void()> action)
+        : QObject(grid)
+        , m_action(std::move(action))
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool ctrlDelete
+            = key->key() == Qt::Key_Delete && (key->modifiers() & Qt::ControlModifier);
+        if (!ctrlDelete)
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Ours: no application shortcut takes it.
+            event->accept();
+            return true;
+        }
+        m_action();
+        return true;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+class GridFindFilter : public QObject
+{
+public:
+    explicit GridFindFilter(DataGrid *grid)
+        : QObject(grid)
+        , m_grid(grid)
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->matches(QKeySequence::Find))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        bool ok = false;
+        const QString text
+            = prompts().input(m_grid, QStringLiteral("Rechercher"),
+                              QStringLiteral("Texte à rechercher :"), m_last, false, &ok);
+        if (!ok || text.isEmpty())
+            return true;
+        m_last = text;
+        if (findInGrid(m_grid, text) < 0)
+            prompts().information(m_grid,
+                                  QStringLiteral("Le texte \"") + text
+                                      + QStringLiteral("\" n'a pas été trouvé."));
+        return true;
+    }
+
+private:
+    DataGrid *m_grid;
+    QString m_last;
+};
+
+class DropUntouchedRowFilter : public QObject
+{
+public:
+    explicit DropUntouchedRowFilter(DataGrid *grid)
+        : QObject(grid)
+        , m_grid(grid)
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        // Runs before the grid's own handling of the focus leaving it.
+        if (event->type() != QEvent::FocusOut)
+            return false;
+        QWidget *now = QApplication::focusWidget();
+        if (now && m_grid->isAncestorOf(now))
+            return false;
+        DataTable *table = m_grid->table();
+        if (table && table->state() == DataTable::Insert && !table->isModified())
+            AnnuleInsertion(m_grid);
+        return false;
+    }
+
+private:
+    DataGrid *m_grid;
+};
+
+class FocusLeaveWatcher : public QObject
+{
+public:
+    FocusLeaveWatcher(QWidget *container, std::function<void()> action)
+        : QObject(container)
+        , m_container(container)
+        , m_action(std::move(action))
+    {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+            if (old && isInside(m_container, old) && !(now && isInside(m_container, now)))
+                m_action();
+        });
+    }
+
+private:
+    QWidget *m_container;
+    std::function<void()> m_action;
+};
+
+} // namespace
+
+void AnnuleInsertion(DataGrid *grid)
+{
+    DataTable *table = grid->table();
+    if (!table || table->state() != DataTable::Insert)
+        return;
+    {
+        const QSignalBlocker blocker(grid->selectionModel());
+        table->cancel();
+    }
+    // The grid follows the table's cursor again.
+    if (table->currentRow() >= 0) {
+        const QModelIndex index
+            = table->index(table->currentRow(),
+                           grid->currentIndex().column() < 0 ? 0 : grid->currentIndex().column());
+        grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    }
+    grid->viewport()->update();
+}
+
+void SupprimeAvecControle(QWidget *parent, TdmdDatas *dm, ListeReference liste, DataGrid *grid)
+{
+    DataTable *table = tableDeListe(dm, liste);
+    if (!table || !table->isOpen() || table->currentRow() < 0)
+        return;
+    // A row not stored yet: nothing can use it.
+    const QString refus = table->state() == DataTable::Insert
+        ? QString()
+        : RefusSuppression(dm, liste, table->currentKey());
+    if (!refus.isEmpty()) {
+        prompts().information(parent, refus);
+        return;
+    }
+    if (!prompts().question(parent, QuestionSuppression(liste)))
+        return;
+    if (table->state() == DataTable::Insert && grid && grid->table() == table) {
+        AnnuleInsertion(grid);
+        return;
+    }
+    if (!table->remove())
+        prompts().information(
+            parent, QStringLiteral("Erreur de la base de données : ") + table->lastError());
+}
+
+void installDeveloperKey(QWidget *window, std::function<void()> action)
+{
+    new DeveloperKeyFilter(window, std::move(action));
+}
+
+void installGridDeleteKey(DataGrid *grid, std::function<void()> action)
+{
+    new GridDeleteFilter(grid, std::move(action));
+}
+
+void installGridFind(DataGrid *grid)
+{
+    new GridFindFilter(grid);
+}
+
+int findInGrid(DataGrid *grid, const QString &text)
+{
+    DataTable *table = grid->table();
+    if (!table || text.isEmpty())
+        return -1;
+    const int count = table->rowCount();
+    if (count == 0)
+        return -1;
+    int column = grid->currentIndex().isValid() ? grid->currentIndex().column() : -1;
+    if (column < 0 || grid->isColumnHidden(column)) {
+        column = 0;
+        while (column < table->columnCount() && grid->isColumnHidden(column))
+            ++column;
+    }
+    // A column with its own delegate is searched as that delegate shows it.
+    auto *shownBy = qobject_cast<QStyledItemDelegate *>(grid->itemDelegateForColumn(column));
+    const int start = table->currentRow();
+    for (int step = 1; step <= count; ++step) {
+        const int row = (start + step) % count;
+        const QModelIndex index = table->index(row, column);
+        const QString cell = shownBy ? shownBy->displayText(index.data(Qt::EditRole), QLocale())
+                                     : index.data(Qt::DisplayRole).toString();
+        if (cell.contains(text, Qt::CaseInsensitive)) {
+            table->setCurrentRow(row);
+            grid->setCurrentIndex(index);
+            return row;
+        }
+    }
+    return -1;
+}
+
+void installDropUntouchedRow(DataGrid *grid)
+{
+    new DropUntouchedRowFilter(grid);
+    // The focus may also leave from a cell editor, which the grid does not
+    // see: the editor has stored its text by then.
+    onFocusLeaving(grid, [grid] {
+        DataTable *table = grid->table();
+        if (!table)
+            return;
+        if (table->state() == DataTable::Insert && !table->isModified())
+            AnnuleInsertion(grid);
+        else
+            ValideSaisie(table);
+    });
+}
+
+void onFocusLeaving(QWidget *container, std::function<void()> action)
+{
+    new FocusLeaveWatcher(container, std::move(action));
+}
+
+void prepareGrid(DataGrid *grid)
+{
+    // Room for row numbers up to 999.
+    grid->verticalHeader()->setFixedWidth(
+        grid->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 10);
+    grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+}
+
+QPushButton *makeButton(const QString &text, const QString &hint, const QString &name,
+                        QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setStatusTip(hint);
+    button->setMinimumWidth(90);
+    return button;
+}
+
+QWidget *makeNavigator(DataTable *table, const QString &name, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    box->setObjectName(name);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto *nav = new DataNavigator(box);
+    nav->setTable(table);
+    layout->addWidget(nav);
+    auto *post = new QToolButton(box);
+    post->setObjectName(QStringLiteral("navPost"));
+    post->setIcon(box->style()->standardIcon(QStyle::SP_DialogApplyButton));
+    post->setStatusTip(QStringLiteral("Valide la saisie"));
+    post->setFixedSize(28, 24);
+    layout->addWidget(post);
+    QObject::connect(post, &QToolButton::clicked, box, [table] { ValideSaisie(table); });
+    auto update = [post, table] { post->setEnabled(table && table->isEditing()); };
+    QObject::connect(table, &DataTable::stateChanged, post, update);
+    update();
+    return box;
+}
+
+void editNewRow(DataGrid *grid, const QString &field)
+{
+    DataTable *table = grid->table();
+    if (!table || table->currentRow() < 0)
+        return;
+    const int column = table->columnOfField(field);
+    grid->setFocus(Qt::OtherFocusReason);
+    if (column < 0)
+        return;
+    const QModelIndex index = table->index(table->currentRow(), column);
+    grid->setCurrentIndex(index);
+    grid->scrollTo(index);
+    grid->edit(index);
+}
+
+// ---- CodedColumnDelegate --------------------------------------------------------
+
+CodedColumnDelegate::CodedColumnDelegate(QObject *parent)
+    : QStyledItemDelegate(parent)
+{ }
+
+QString CodedColumnDelegate::displayText(const QVariant &value, const QLocale &) const
+{
+    return m_list.nameOf(value);
+}
+
+void CodedColumnDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                          const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // The model's display text is the stored key; the name replaces it.
+    option->text = m_list.nameOf(index.data(Qt::EditRole));
+}
+
+QWidget *CodedColumnDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                           const QModelIndex &) const
+{
+    auto *box = new CodedComboBox(parent);
+    box->setList(m_list);
+    auto *self = const_cast<CodedColumnDelegate *>(this);
+    connect(box, &CodedComboBox::keyEdited, self, [self, box] {
+        emit self->commitData(box);
+        emit self->closeEditor(box);
+    });
+    return box;
+}
+
+void CodedColumnDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *box = qobject_cast<CodedComboBox *>(editor))
+        box->setKey(index.data(Qt::EditRole));
+}
+
+void CodedColumnDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const
+{
+    auto *box = qobject_cast<CodedComboBox *>(editor);
+    if (!box)
+        return;
+    const qint64 before = cleCodee(index.data(Qt::EditRole));
+    if (box->key() == before)
+        return;
+    model->setData(index, box->key() > 0 ? QVariant(box->key()) : QVariant(), Qt::EditRole);
+}
+
+// ---- MoneyDelegate ---------------------------------------------------------------
+
+QString MoneyDelegate::displayText(const QVariant &value, const QLocale &) const
+{
+    if (!value.isValid() || value.isNull() || value.toString().isEmpty())
+        return {};
+    // The grid hands over the text it would show ("125 000"): read it back.
+    if (value.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double number = lireNombre(value.toString(), &ok);
+        return ok ? formatMonnaie(number) : value.toString();
+    }
+    return formatMonnaie(value.toDouble());
+}
+
+QWidget *MoneyDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                     const QModelIndex &) const
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return edit;
+}
+
+void MoneyDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit)
+        return;
+    const QVariant v = index.data(Qt::EditRole);
+    if (v.isNull()) {
+        edit->clear();
+        return;
+    }
+    QString text = formatCourt(v.toDouble());
+    text.remove(QLatin1Char(' '));
+    edit->setText(text);
+}
+
+void MoneyDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                 const QModelIndex &index) const
+{
+    auto *edit = qobject_cast<QLineEdit *>(editor);
+    if (!edit)
+        return;
+    bool ok = false;
+    const double value = lireNombre(edit->text(), &ok);
+    // What is not a number is not written; an emptied cell becomes 0.
+    if (!ok && !edit->text().trimmed().isEmpty())
+        return;
+    const QVariant before = index.data(Qt::EditRole);
+    if (!before.isNull() && before.toDouble() == value)
+        return;
+    model->setData(index, value, Qt::EditRole);
+}
+
+} // namespace olmu

@@ -1,0 +1,363 @@
+#include "register/Registre.h"
+
+#include "common/CodedList.h"
+#include "common/GCode.h"
+#include "storage/DataTable.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+#include <limits>
+
+namespace olmu {
+
+namespace {
+
+const QString NcNumero = QStringLiteral("NC_NUMERO");
+const QString NcCompteur = QStringLiteral("NC_COMPTEUR");
+
+// Runs statements in one transaction; rolls back on the first failure.
+bool executeEnTransaction(QSqlDatabase db, const QList<QPair<QString, QVariantList>> &statements,
+                          QString *error)
+{
+    if (!db.transaction()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    for (const auto &st : statements) {
+        QSqlQuery q(db);
+        bool ok = q.prepare(st.first);
+        if (ok) {
+            for (const QVariant &v : st.second)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok) {
+            if (error)
+                *error = q.lastError().text();
+            q.finish();
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        if (error)
+            *error = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+QVariant isoDate(const QDate &d)
+{
+    return d.toString(Qt::ISODate);
+}
+
+} // namespace
+
+// ---- register -----------------------------------------------------------------
+
+bool AjouteNonConformite(DataTable *nc, const QDate &date)
+{
+    if (!nc || !nc->isOpen())
+        return false;
+    if (!ValideSaisie(nc))
+        return false;
+    nc->append();
+    nc->setValue(QStringLiteral("NC_DATE"), date);
+    // The appended row is not stored yet, so it is not counted.
+    nc->setValue(NcNumero, NumeroNcSuivant(nc->database()));
+    if (!nc->post()) {
+        nc->cancel();
+        return false;
+    }
+    return true;
+}
+
+bool SupprimeNonConformite(DataTable *nc, QString *error)
+{
+    if (!nc || !nc->isOpen() || nc->currentRow() < 0)
+        return false;
+    if (nc->state() == DataTable::Insert) {
+        nc->cancel();
+        return true;
+    }
+    if (nc->state() == DataTable::Edit)
+        nc->cancel();
+    const qint64 key = nc->currentKey();
+    const int row = nc->currentRow();
+    if (key <= 0)
+        return false;
+    if (!executeEnTransaction(
+            nc->database(),
+            {{QStringLiteral("Delete from Etape_NonConformite where EN_NC=?"), {key}},
+             {QStringLiteral("Delete from NonConformite where NC_COMPTEUR=?"), {key}}},
+            error))
+        return false;
+    nc->refresh();
+    if (nc->recordCount() > 0)
+        nc->setCurrentRow(qMin(row, nc->recordCount() - 1));
+    return true;
+}
+
+bool RenumeroteNonConformites(DataTable *nc, QString *error)
+{
+    if (!nc || !nc->isOpen())
+        return false;
+    if (!ValideSaisie(nc)) {
+        if (error)
+            *error = nc->lastError();
+        return false;
+    }
+    const QString sql = QStringLiteral(
+        "Update NonConformite set NC_NUMERO = r.rn "
+        "from (select NC_COMPTEUR as k, row_number() over (order by NC_COMPTEUR) as rn "
+        "from NonConformite) as r "
+        "where NonConformite.NC_COMPTEUR = r.k and NonConformite.NC_NUMERO is not r.rn");
+    if (!executeEnTransaction(nc->database(), {{sql, {}}}, error))
+        return false;
+    if (nc->orderBy() == NcCompteur)
+        nc->refresh();
+    else
+        nc->setOrderBy(NcCompteur);
+    nc->first();
+    return true;
+}
+
+bool RechercheNumero(DataTable *nc, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (!nc || !nc->isOpen() || t.isEmpty())
+        return false;
+    nc->setOrderBy(NcNumero);
+    bool ok = false;
+    const qint64 numero = t.toLongLong(&ok);
+    if (!ok)
+        return false;
+    return nc->locate(NcNumero, numero);
+}
+
+bool RechercheOrdonnancier(DataTable *nc, const QString &text)
+{
+    if (!nc || !nc->isOpen() || text.isEmpty())
+        return false;
+    nc->setOrderBy(QStringLiteral("NC_ORDONNANCIER"));
+    return nc->locate(QStringLiteral("NC_ORDONNANCIER"), text,
+                      DataTable::Partial | DataTable::CaseInsensitive);
+}
+
+// ---- steps --------------------------------------------------------------------
+
+int Gravite(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    bool ok = false;
+    const double v = lireNombre(text, &ok);
+    if (!ok || !std::isfinite(v))
+        return 0;
+    const double r = Arrondi(0, v);
+    if (r <= double(std::numeric_limits<qint16>::min()))
+        return std::numeric_limits<qint16>::min();
+    if (r >= double(std::numeric_limits<qint16>::max()))
+        return std::numeric_limits<qint16>::max();
+    return int(r);
+}
+
+bool EcritEtape(DataTable *etapes, bool nouvelle, const SaisieEtape &s)
+{
+    if (!etapes || !etapes->isOpen())
+        return false;
+    if (nouvelle) {
+        etapes->append();
+    } else {
+        if (etapes->currentRow() < 0 || etapes->state() == DataTable::Insert)
+            return false;
+        etapes->edit();
+    }
+    etapes->setValue(QStringLiteral("EN_ETAPE"), qMax<qint64>(0, s.etape));
+    etapes->setValue(QStringLiteral("EN_POINT"), qMax<qint64>(0, s.point));
+    etapes->setValue(QStringLiteral("EN_DESCRIPTION"), qMax<qint64>(0, s.description));
+    if (s.description > 0) {
+        const QString autre = estAutre(s.descriptionNom) ? s.descriptionAutre.trimmed() : QString();
+        etapes->setValue(QStringLiteral("EN_DESCRIPTION_AUTRE"),
+                         autre.isEmpty() ? QVariant() : QVariant(autre.left(50)));
+    }
+    if (s.decision > 0)
+        etapes->setValue(QStringLiteral("EN_DECISION"), s.decision);
+    etapes->setValue(QStringLiteral("EN_GR_PATIENT"), Gravite(s.patient));
+    etapes->setValue(QStringLiteral("EN_GR_PERSONNEL"), Gravite(s.personnel));
+    etapes->setValue(QStringLiteral("EN_GR_PROCESS"), Gravite(s.process));
+    if (!etapes->post()) {
+        etapes->cancel();
+        return false;
+    }
+    return true;
+}
+
+// ---- observation periods ------------------------------------------------------
+
+int CompteNcPeriode(const QSqlDatabase &db, const QDate &debut, const QDate &fin)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("Select count(NC_COMPTEUR) from NonConformite"
+                             " where (NC_DATE between ? and ?)"));
+    q.addBindValue(isoDate(debut));
+    q.addBindValue(isoDate(fin));
+    if (q.exec() && q.next())
+        return q.value(0).toInt();
+    return 0;
+}
+
+bool CalculePeriode(DataTable *periodes)
+{
+    if (!periodes || periodes->currentRow() < 0)
+        return false;
+    const QVariant debut = periodes->value(QStringLiteral("PE_DEBUT"));
+    const QVariant fin = periodes->value(QStringLiteral("PE_FIN"));
+    QVariant nbNc = periodes->value(QStringLiteral("PE_NB_NC"));
+    if (!debut.isNull() && !fin.isNull()) {
+        nbNc = CompteNcPeriode(periodes->database(), debut.toDate(), fin.toDate());
+        periodes->setValue(QStringLiteral("PE_NB_NC"), nbNc);
+    }
+    const qint64 nbPrep = periodes->integer(QStringLiteral("PE_NB_PREP"));
+    // Without a count there is nothing to divide: the rate stays as it was.
+    if (nbPrep > 0 && !nbNc.isNull())
+        periodes->setValue(QStringLiteral("PE_PCT_NC"),
+                           Arrondi(3, nbNc.toDouble() / double(nbPrep) * 100.0));
+    return ValideSaisie(periodes);
+}
+
+void CalculePeriodes(DataTable *periodes)
+{
+    if (!periodes || !periodes->isOpen())
+        return;
+    ValideSaisie(periodes);
+    for (int row = 0; row < periodes->recordCount(); ++row) {
+        if (periodes->valueAt(row, QStringLiteral("PE_TERMINEE")).toBool())
+            continue;
+        periodes->setCurrentRow(row);
+        CalculePeriode(periodes);
+    }
+    periodes->last();
+}
+
+bool AjoutePeriode(DataTable *periodes, const QDate &date)
+{
+    if (!periodes || !periodes->isOpen())
+        return false;
+    if (!ValideSaisie(periodes))
+        return false;
+    periodes->append();
+    periodes->setValue(QStringLiteral("PE_DEBUT"), date);
+    periodes->setValue(QStringLiteral("PE_TERMINEE"), false);
+    if (!periodes->post()) {
+        periodes->cancel();
+        return false;
+    }
+    return true;
+}
+
+bool TermineToutesPeriodes(DataTable *periodes, QString *error)
+{
+    if (!periodes || !periodes->isOpen())
+        return false;
+    if (!ValideSaisie(periodes)) {
+        if (error)
+            *error = periodes->lastError();
+        return false;
+    }
+    if (!executeEnTransaction(periodes->database(),
+                              {{QStringLiteral("Update Periode set PE_TERMINEE=1"), {}}}, error))
+        return false;
+    periodes->refresh();
+    periodes->last();
+    return true;
+}
+
+QVector<Periode> ListePeriodes(DataTable *periodes)
+{
+    QVector<Periode> list;
+    if (!periodes || !periodes->isOpen())
+        return list;
+    for (int row = 0; row < periodes->recordCount(); ++row) {
+        Periode p;
+        p.debut = periodes->valueAt(row, QStringLiteral("PE_DEBUT"));
+        p.fin = periodes->valueAt(row, QStringLiteral("PE_FIN"));
+        p.nbPrep = periodes->valueAt(row, QStringLiteral("PE_NB_PREP"));
+        p.nbNc = periodes->valueAt(row, QStringLiteral("PE_NB_NC"));
+        p.pctNc = periodes->valueAt(row, QStringLiteral("PE_PCT_NC"));
+        p.terminee = periodes->valueAt(row, QStringLiteral("PE_TERMINEE")).toBool();
+        list.append(p);
+    }
+    return list;
+}
+
+// ---- list of the non-conformities of a period ---------------------------------
+
+NcPeriodeModel::NcPeriodeModel(QObject *parent)
+    : QSqlQueryModel(parent)
+{ }
+
+void NcPeriodeModel::charge(const QSqlDatabase &db, const QVariant &debut, const QVariant &fin)
+{
+    if (debut.isNull() || fin.isNull() || !debut.toDate().isValid() || !fin.toDate().isValid()) {
+        vide();
+        return;
+    }
+    m_total = CompteNcPeriode(db, debut.toDate(), fin.toDate());
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "Select NC_NUMERO, NC_DATE, NC_ORDONNANCIER, NC_PERSONNE, UT_NOM, NC_COMPTEUR"
+        " from NonConformite"
+        " left join Utilisateur on UT_COMPTEUR = NC_SAISI_PAR"
+        " Where (NC_DATE between ? and ?)"
+        " Order by NC_NUMERO, NC_COMPTEUR"));
+    q.addBindValue(isoDate(debut.toDate()));
+    q.addBindValue(isoDate(fin.toDate()));
+    q.exec();
+    setQuery(std::move(q));
+    const QStringList titles
+        = {QStringLiteral("Numéro"), QStringLiteral("Date"), QStringLiteral("N° Ordonnancier"),
+           QStringLiteral("Personne déclarante"), QStringLiteral("Saisie par")};
+    for (int i = 0; i < titles.size(); ++i)
+        setHeaderData(i, Qt::Horizontal, titles.at(i));
+}
+
+void NcPeriodeModel::vide()
+{
+    m_total = 0;
+    clear();
+}
+
+qint64 NcPeriodeModel::numeroAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return 0;
+    return record(row).value(0).toLongLong();
+}
+
+qint64 NcPeriodeModel::cleAt(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return 0;
+    return record(row).value(5).toLongLong();
+}
+
+QVariant NcPeriodeModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == 0 ? int(Qt::AlignRight | Qt::AlignVCenter)
+                                   : int(Qt::AlignLeft | Qt::AlignVCenter);
+    const QVariant v = QSqlQueryModel::data(index, role);
+    if (role == Qt::DisplayRole && index.column() == 1 && !v.isNull())
+        return formatDate(QDate::fromString(v.toString().left(10), Qt::ISODate));
+    return v;
+}
+
+} // namespace olmu

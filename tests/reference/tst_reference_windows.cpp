@@ -1,0 +1,740 @@
+// The two reference-list windows driven as a user would: buttons, keys,
+// grids, tabs.
+#include "app/ShadeForm.h"
+#include "common/CodedComboBox.h"
+#include "common/DataWidgets.h"
+#include "common/Prompts.h"
+#include "common/TestSupport.h"
+#include "reference/ParametreNc_frm.h"
+#include "reference/ParametreProduction_frm.h"
+#include "reference/ReferenceUi.h"
+#include "storage/Datas_dmd.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace olmu;
+
+namespace {
+
+qint64 scalar(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+bool run(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        qWarning("%s", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+QStringList shownTitles(DataGrid *grid)
+{
+    QStringList titles;
+    QHeaderView *h = grid->horizontalHeader();
+    for (int visual = 0; visual < h->count(); ++visual) {
+        const int logical = h->logicalIndex(visual);
+        if (!grid->isColumnHidden(logical))
+            titles << grid->model()->headerData(logical, Qt::Horizontal).toString();
+    }
+    return titles;
+}
+
+void pressDeveloperKey(QWidget *w, Qt::KeyboardModifiers mods)
+{
+    QTest::keyClick(w, Qt::Key_Z, mods);
+}
+
+} // namespace
+
+class TestReferenceWindows : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Non-conformity lists.
+    void ncTabsAndColumns();
+    void ncGridsModel();
+    void developerKeyRevealsDeleteButtons();
+    void refusedDeletionAsksNothing_data();
+    void refusedDeletionAsksNothing();
+    void deletionAnsweredNoKeepsTheRow();
+    void decisionUsedAsStandardDeleted();
+    void decisionListRebuiltWhenStagesShown();
+    void standardDecisionChosenInTheGrid();
+    void findInAGrid();
+    void pastePoint();
+    void deleteAllStagesFromTheButton();
+    void untouchedNewRowDropped();
+    void leavingDecisionsPostsIt();
+
+    // Production lists.
+    void productionTabsAndColumns();
+    void preventionTypeInUse_data();
+    void preventionTypeInUse();
+    void salaryDeletedAfterQuestion();
+    void productionShadesItself();
+
+    void screens();
+
+private:
+    void showNc();
+    void showProduction();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TdmdDatas> m_dm;
+    std::unique_ptr<QWidget> m_host;
+    QWidget *m_outside = nullptr;
+    TfrmParametreNc *m_nc = nullptr;
+    TfrmParametreProduction *m_prod = nullptr;
+};
+
+void TestReferenceWindows::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_dm = test::openDeliveredCopy(m_dir->path());
+    QVERIFY(m_dm);
+    m_host = std::make_unique<QWidget>();
+    m_host->resize(1100, 720);
+    auto *layout = new QVBoxLayout(m_host.get());
+    m_outside = new QLineEdit(m_host.get());
+    m_outside->setObjectName(QStringLiteral("outside"));
+    layout->addWidget(m_outside);
+}
+
+void TestReferenceWindows::cleanup()
+{
+    m_host.reset(); // the windows go first, the data module last
+    m_nc = nullptr;
+    m_prod = nullptr;
+    m_dm.reset();
+    m_dir.reset();
+}
+
+void TestReferenceWindows::showNc()
+{
+    auto *sheet = new QWidget(m_host.get());
+    m_host->layout()->addWidget(sheet);
+    m_nc = new TfrmParametreNc(m_dm.get(), sheet);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+}
+
+void TestReferenceWindows::showProduction()
+{
+    auto *sheet = new QWidget(m_host.get());
+    m_host->layout()->addWidget(sheet);
+    m_prod = new TfrmParametreProduction(m_dm.get(), sheet);
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+}
+
+void TestReferenceWindows::ncTabsAndColumns()
+{
+    showNc();
+    QCOMPARE(m_nc->windowTitle(), QStringLiteral("Paramètres"));
+    QTabWidget *pgc = m_nc->pgcMain;
+    QCOMPARE(pgc->count(), 5);
+    QCOMPARE(pgc->currentIndex(), 0);
+    const QStringList tabs {QStringLiteral("Equipement et environnement"), QStringLiteral("Etapes"),
+                            QStringLiteral("Décisions"), QStringLiteral("Services"),
+                            QStringLiteral("Molécules")};
+    for (int i = 0; i < tabs.size(); ++i)
+        QCOMPARE(pgc->tabText(i), tabs.at(i));
+
+    QCOMPARE(shownTitles(m_nc->dbgCategorie), QStringList {QStringLiteral("Désignation")});
+    QCOMPARE(shownTitles(m_nc->dbgListe),
+             (QStringList {QStringLiteral("Intitulé"), QStringLiteral("Admin")}));
+    QCOMPARE(shownTitles(m_nc->dbgEtape),
+             (QStringList {QStringLiteral("Désignation"), QStringLiteral("M")}));
+    QCOMPARE(shownTitles(m_nc->dbgPoint),
+             (QStringList {QStringLiteral("Intitulé du point"), QStringLiteral("M")}));
+    QCOMPARE(shownTitles(m_nc->dbgDescription),
+             (QStringList {QStringLiteral("Intitulé de la description"),
+                           QStringLiteral("Décision standard"), QStringLiteral("M")}));
+    QCOMPARE(shownTitles(m_nc->dbgDecision),
+             QStringList {QStringLiteral("Intitulé de la décision")});
+    QCOMPARE(shownTitles(m_nc->dbgService), QStringList {QStringLiteral("Intitulé du service")});
+    QCOMPARE(shownTitles(m_nc->dbgMolecule),
+             QStringList {QStringLiteral("Intitulé de la molécule")});
+
+    // Hints.
+    QCOMPARE(m_nc->btnAjouterListe->statusTip(), QStringLiteral("Ajoute un nouvel enregistrement"));
+    QCOMPARE(m_nc->btnAjouterEtape->statusTip(), QStringLiteral("Ajoute une nouvelle étape"));
+    QCOMPARE(m_nc->btnAjouterPoint->statusTip(), QStringLiteral("Ajoute un nouveau point"));
+    QCOMPARE(m_nc->btnAjouterDescription->statusTip(),
+             QStringLiteral("Ajoute une nouvelle description"));
+    QCOMPARE(m_nc->btnSupprimerService->statusTip(),
+             QStringLiteral("Supprime l'enregistrement sélectionné"));
+    QCOMPARE(m_nc->btnCollerPoint->statusTip(),
+             QStringLiteral("Ajoute un point à partir du presse papier"));
+    QCOMPARE(m_nc->btnSupprimerToutesEtapes->statusTip(),
+             QStringLiteral("Supprime toutes les étapes, les points et les descriptions"));
+    QCOMPARE(m_nc->btnSupprimerToutesDecisions->statusTip(),
+             QStringLiteral("Supprime toutes les décisions"));
+    QCOMPARE(m_nc->btnSupprimerTousServices->statusTip(),
+             QStringLiteral("Supprime tous les services"));
+
+    // Children follow their parent.
+    QVERIFY(m_dm->tblCategorie->locateKey(8));
+    QCOMPARE(m_nc->dbgListe->model()->rowCount(), 4);
+    QVERIFY(m_dm->tblEtape->locateKey(5));
+    QCOMPARE(m_nc->dbgPoint->model()->rowCount(), 3);
+}
+
+void TestReferenceWindows::ncGridsModel()
+{
+    showNc();
+    QAbstractItemModelTester tester(m_nc->dbgDescription->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QVERIFY(m_dm->tblEtape->locateKey(1));
+    QVERIFY(m_dm->tblPoint->locateKey(2));
+    QCOMPARE(m_nc->dbgDescription->model()->rowCount(), 2);
+}
+
+void TestReferenceWindows::developerKeyRevealsDeleteButtons()
+{
+    showNc();
+    QVERIFY(m_nc->btnSupprimerListe->isHidden());
+    QVERIFY(m_nc->btnSupprimerCategorie->isHidden());
+    QVERIFY(!m_nc->btnCollerPoint->isHidden());
+    m_nc->dbgListe->setFocus();
+
+    pressDeveloperKey(m_nc->dbgListe, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QVERIFY(m_nc->btnSupprimerListe->isHidden());
+    QVERIFY(m_nc->btnSupprimerCategorie->isHidden());
+
+    // A key aimed at another window does nothing here.
+    m_outside->setFocus();
+    pressDeveloperKey(m_outside, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(m_nc->btnSupprimerListe->isHidden());
+
+    pressDeveloperKey(m_nc->dbgListe, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!m_nc->btnSupprimerListe->isHidden());
+    QVERIFY(!m_nc->btnSupprimerCategorie->isHidden());
+    QVERIFY(m_nc->btnAjouterCategorie->isHidden());
+
+    // Deleting a category with items is refused, wherever the item cursor stands.
+    ScriptedPromptsGuard prompts;
+    QVERIFY(m_dm->tblCategorie->locateKey(3));
+    m_dm->tblParametre->last();
+    QTest::mouseClick(m_nc->btnSupprimerCategorie, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Cette catégorie comporte un ou plusieurs éléments, veuillez d'abord "
+                            "les supprimer !"));
+
+    // An empty category may go, after the question.
+    QVERIFY(run(m_dm->dbQualite(), QStringLiteral("Delete from Parametres where PA_CATEGORIE=3")));
+    m_dm->tblParametre->refresh();
+    prompts->clear();
+    prompts->questionAnswers = {true};
+    QTest::mouseClick(m_nc->btnSupprimerCategorie, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("question"));
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?"));
+    QCOMPARE(scalar(m_dm->dbQualite(),
+                    QStringLiteral("Select count(*) from Categorie where CA_COMPTEUR=3")),
+             0);
+}
+
+void TestReferenceWindows::refusedDeletionAsksNothing_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("button"); // empty: the grid's own delete key
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<qint64>("key");
+    QTest::addColumn<QString>("message");
+    const QString utiliseQualite = QStringLiteral(
+        "Vous ne pouvez supprimer cet élément, il est utilisé dans la saisie des coûts de la "
+        "qualité !");
+    const QString utiliseNc = QStringLiteral("Vous ne pouvez supprimer cet élément, il est utilisé "
+                                             "dans la saisie des non conformités !");
+    QTest::newRow("stage used, button")
+        << 1 << QStringLiteral("btnSupprimerEtape") << QStringLiteral("dbgEtape")
+        << QStringLiteral("Etape") << qint64(1) << utiliseQualite;
+    QTest::newRow("stage used, grid key") << 1 << QString() << QStringLiteral("dbgEtape")
+                                          << QStringLiteral("Etape") << qint64(1) << utiliseQualite;
+    QTest::newRow("stage with points")
+        << 1 << QStringLiteral("btnSupprimerEtape") << QStringLiteral("dbgEtape")
+        << QStringLiteral("Etape") << qint64(2)
+        << QStringLiteral("Cet élément contient des points, veuillez d'abord les supprimer !");
+    QTest::newRow("point with descriptions")
+        << 1 << QStringLiteral("btnSupprimerPoint") << QStringLiteral("dbgPoint")
+        << QStringLiteral("Point") << qint64(2)
+        << QStringLiteral(
+               "Cet élément contient des descriptions, veuillez d'abord les supprimer !");
+    QTest::newRow("description used")
+        << 1 << QStringLiteral("btnSupprimerDescription") << QStringLiteral("dbgDescription")
+        << QStringLiteral("Description") << qint64(1) << utiliseNc;
+    QTest::newRow("decision used, grid key")
+        << 2 << QString() << QStringLiteral("dbgDecision") << QStringLiteral("Decision")
+        << qint64(4) << utiliseNc;
+    QTest::newRow("service used") << 3 << QStringLiteral("btnSupprimerService")
+                                  << QStringLiteral("dbgService") << QStringLiteral("Service")
+                                  << qint64(2) << utiliseNc;
+    QTest::newRow("drug used, grid key") << 4 << QString() << QStringLiteral("dbgMolecule")
+                                         << QStringLiteral("Molecule") << qint64(3) << utiliseNc;
+}
+
+void TestReferenceWindows::refusedDeletionAsksNothing()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, button);
+    QFETCH(QString, grid);
+    QFETCH(QString, table);
+    QFETCH(qint64, key);
+    QFETCH(QString, message);
+    // Stage 1 > point 1 > description 1 and decision 4 in a step; service 2
+    // and drug 3 in the non-conformity.
+    QVERIFY(run(m_dm->dbQualite(),
+                QStringLiteral("INSERT INTO NonConformite (NC_COMPTEUR, NC_NUMERO, NC_SERVICE, "
+                               "NC_MOLECULE) VALUES (1, 1, 2, 3)")));
+    QVERIFY(run(m_dm->dbQualite(),
+                QStringLiteral("INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
+                               "EN_DESCRIPTION, EN_DECISION) VALUES (1, 1, 1, 1, 4)")));
+    showNc();
+    m_nc->pgcMain->setCurrentIndex(tab);
+    auto *dbg = m_nc->findChild<DataGrid *>(grid);
+    QVERIFY(dbg);
+    QVERIFY(dbg->table()->locateKey(key));
+    const QString count = QStringLiteral("Select count(*) from ") + table;
+    const qint64 before = scalar(m_dm->dbQualite(), count);
+
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {true, true};
+    if (button.isEmpty()) {
+        dbg->setFocus();
+        QTest::keyClick(dbg, Qt::Key_Delete, Qt::ControlModifier);
+    } else {
+        auto *btn = m_nc->findChild<QPushButton *>(button);
+        QVERIFY(btn);
+        QTest::mouseClick(btn, Qt::LeftButton);
+    }
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
+    QCOMPARE(prompts->asked.at(0).text, message);
+    QCOMPARE(scalar(m_dm->dbQualite(), count), before);
+    QCOMPARE(dbg->table()->currentKey(), key);
+}
+
+void TestReferenceWindows::deletionAnsweredNoKeepsTheRow()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsService);
+    QVERIFY(m_dm->tblService->locateKey(5));
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {false};
+    QTest::mouseClick(m_nc->btnSupprimerService, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("question"));
+    QCOMPARE(scalar(m_dm->dbQualite(),
+                    QStringLiteral("Select count(*) from Service where SE_COMPTEUR=5")),
+             1);
+
+    prompts->clear();
+    prompts->questionAnswers = {true};
+    QTest::mouseClick(m_nc->btnSupprimerService, Qt::LeftButton);
+    QCOMPARE(scalar(m_dm->dbQualite(),
+                    QStringLiteral("Select count(*) from Service where SE_COMPTEUR=5")),
+             0);
+}
+
+void TestReferenceWindows::decisionUsedAsStandardDeleted()
+{
+    showNc();
+    // Description 1 has decision 1 as its standard decision.
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    QVERIFY(m_dm->tblEtape->locateKey(1));
+    QVERIFY(m_dm->tblPoint->locateKey(1));
+    QVERIFY(m_dm->tblDescription->locateKey(1));
+    const int column = m_dm->tblDescription->columnOfField(QStringLiteral("DE_DECISION"));
+    const QModelIndex cell
+        = m_dm->tblDescription->index(m_dm->tblDescription->currentRow(), column);
+    QCOMPARE(m_nc->decisionColumn()->displayText(cell.data(Qt::EditRole), QLocale()),
+             QStringLiteral("Préparation détruite"));
+
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsDecision);
+    QVERIFY(m_dm->tblDecision->locateKey(1));
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {true};
+    QTest::mouseClick(m_nc->btnSupprimerDecision, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?"));
+    QCOMPARE(scalar(m_dm->dbQualite(),
+                    QStringLiteral("Select count(*) from Decision where DE_COMPTEUR=1")),
+             0);
+
+    // Back on "Etapes", the standard decision shows nothing.
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    QCOMPARE(m_nc->decisionColumn()->displayText(cell.data(Qt::EditRole), QLocale()), QString());
+}
+
+void TestReferenceWindows::decisionListRebuiltWhenStagesShown()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsDecision);
+    QTest::mouseClick(m_nc->btnAjouterDecision, Qt::LeftButton);
+    QCOMPARE(m_dm->tblDecision->state(), DataTable::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Avis du prescripteur"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // Leaving the tab posts the new decision; showing "Etapes" offers it.
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    QCOMPARE(m_dm->tblDecision->state(), DataTable::Browse);
+    QCOMPARE(
+        scalar(m_dm->dbQualite(),
+               QStringLiteral("Select count(*) from Decision where DE_NOM='Avis du prescripteur'")),
+        1);
+    const CodedList &list = m_nc->decisionColumn()->list();
+    QCOMPARE(list.size(), 8);
+    QVERIFY(list.keyOf(QStringLiteral("Avis du prescripteur")) > 0);
+    // By name.
+    QCOMPARE(list.entries().first().name, QStringLiteral("Avis du prescripteur"));
+}
+
+void TestReferenceWindows::standardDecisionChosenInTheGrid()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    QVERIFY(m_dm->tblEtape->locateKey(1));
+    QVERIFY(m_dm->tblPoint->locateKey(2));
+    QVERIFY(m_dm->tblDescription->locateKey(4)); // no standard decision
+    const int column = m_dm->tblDescription->columnOfField(QStringLiteral("DE_DECISION"));
+    const QModelIndex cell
+        = m_dm->tblDescription->index(m_dm->tblDescription->currentRow(), column);
+    m_nc->dbgDescription->setFocus();
+    m_nc->dbgDescription->setCurrentIndex(cell);
+    m_nc->dbgDescription->edit(cell);
+    auto *box = m_nc->dbgDescription->viewport()->findChild<CodedComboBox *>();
+    QVERIFY(box);
+    QCOMPARE(box->count(), 7);
+    const int refaite = box->findText(QStringLiteral("Préparation refaite"));
+    QVERIFY(refaite >= 0);
+    box->setCurrentIndex(refaite);
+    emit box->activated(refaite);
+    QCOMPARE(m_dm->tblDescription->integer(QStringLiteral("DE_DECISION")), 4);
+    m_outside->setFocus();
+    QCOMPARE(m_dm->tblDescription->state(), DataTable::Browse);
+    QCOMPARE(scalar(m_dm->dbQualite(),
+                    QStringLiteral("Select DE_DECISION from Description where DE_COMPTEUR=4")),
+             4);
+    QCOMPARE(m_nc->decisionColumn()->displayText(cell.data(Qt::EditRole), QLocale()),
+             QStringLiteral("Préparation refaite"));
+}
+
+void TestReferenceWindows::findInAGrid()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsMolecule);
+    DataGrid *grid = m_nc->dbgMolecule;
+    m_dm->tblMolecule->first();
+    const int first = findInGrid(grid, QStringLiteral("PLATINE"));
+    QVERIFY(first >= 0);
+    QCOMPARE(m_dm->tblMolecule->text(QStringLiteral("MO_NOM")), QStringLiteral("carboplatine"));
+    findInGrid(grid, QStringLiteral("platine"));
+    QCOMPARE(m_dm->tblMolecule->text(QStringLiteral("MO_NOM")), QStringLiteral("cisplatine"));
+    findInGrid(grid, QStringLiteral("platine"));
+    QCOMPARE(m_dm->tblMolecule->text(QStringLiteral("MO_NOM")), QStringLiteral("oxaliplatine"));
+    // From the last match, the search starts again at the top.
+    QCOMPARE(findInGrid(grid, QStringLiteral("platine")), first);
+    QCOMPARE(findInGrid(grid, QStringLiteral("introuvable")), -1);
+    QCOMPARE(m_dm->tblMolecule->text(QStringLiteral("MO_NOM")), QStringLiteral("carboplatine"));
+
+    // Ctrl+F asks for the text.
+    ScriptedPromptsGuard prompts;
+    prompts->inputAnswers = {QStringLiteral("vincristine")};
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).title, QStringLiteral("Rechercher"));
+    QCOMPARE(m_dm->tblMolecule->text(QStringLiteral("MO_NOM")), QStringLiteral("vincristine"));
+}
+
+void TestReferenceWindows::pastePoint()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    QVERIFY(m_dm->tblEtape->locateKey(4));
+    QApplication::clipboard()->setText(QStringLiteral("  Joint de porte usé\r\n"));
+    QTest::mouseClick(m_nc->btnCollerPoint, Qt::LeftButton);
+    QCOMPARE(m_dm->tblPoint->state(), DataTable::Browse);
+    QCOMPARE(m_dm->tblPoint->text(QStringLiteral("PO_NOM")), QStringLiteral("Joint de porte usé"));
+    QCOMPARE(m_dm->tblPoint->integer(QStringLiteral("PO_ETAPE")), 4);
+
+    QApplication::clipboard()->setText(QStringLiteral("\tJoint arraché"));
+    QTest::mouseClick(m_nc->btnCollerDescription, Qt::LeftButton);
+    QCOMPARE(m_dm->tblDescription->text(QStringLiteral("DE_NOM")), QStringLiteral("Joint arraché"));
+    QCOMPARE(m_dm->tblDescription->integer(QStringLiteral("DE_POINT")),
+             m_dm->tblPoint->currentKey());
+}
+
+void TestReferenceWindows::deleteAllStagesFromTheButton()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {false};
+    QTest::mouseClick(m_nc->btnSupprimerToutesEtapes, Qt::LeftButton);
+    QCOMPARE(
+        prompts->asked.at(0).text,
+        QStringLiteral(
+            "Voulez-vous réellement effacer toutes les étapes, les points et les descriptions ?"));
+    QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Etape")), 11);
+
+    prompts->clear();
+    prompts->questionAnswers = {true};
+    QTest::mouseClick(m_nc->btnSupprimerToutesEtapes, Qt::LeftButton);
+    QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Etape")), 0);
+    QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Point")), 0);
+    QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Description")), 0);
+    QCOMPARE(m_nc->dbgEtape->model()->rowCount(), 0);
+    QVERIFY(!m_nc->btnAjouterPoint->isEnabled());
+    QVERIFY(!m_nc->btnCollerDescription->isEnabled());
+
+    // Services and decisions: their own question.
+    prompts->clear();
+    prompts->questionAnswers = {true, true};
+    QTest::mouseClick(m_nc->btnSupprimerTousServices, Qt::LeftButton);
+    QTest::mouseClick(m_nc->btnSupprimerToutesDecisions, Qt::LeftButton);
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Voulez-vous réellement effacer tous les services ?"));
+    QCOMPARE(prompts->asked.at(1).text,
+             QStringLiteral("Voulez-vous réellement effacer toutes les décisions ?"));
+    QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Service")), 0);
+    QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Decision")), 0);
+}
+
+void TestReferenceWindows::untouchedNewRowDropped()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsMolecule);
+    const qint64 before
+        = scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Molecule"));
+    const int rows = m_nc->dbgMolecule->model()->rowCount();
+    QTest::mouseClick(m_nc->btnAjouterMolecule, Qt::LeftButton);
+    QCOMPARE(m_dm->tblMolecule->state(), DataTable::Insert);
+    QCOMPARE(m_nc->dbgMolecule->model()->rowCount(), rows + 1);
+    // Focus to another control: the empty row goes.
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor);
+    if (QWidget *w = QApplication::focusWidget())
+        QTest::keyClick(w, Qt::Key_Escape);
+    m_nc->btnSupprimerMolecule->setFocus();
+    QCOMPARE(m_dm->tblMolecule->state(), DataTable::Browse);
+    QCOMPARE(m_nc->dbgMolecule->model()->rowCount(), rows);
+    QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Molecule")), before);
+
+    // An item added to a category is not an administrator's item.
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsEquipement);
+    QVERIFY(m_dm->tblCategorie->locateKey(7));
+    QTest::mouseClick(m_nc->btnAjouterListe, Qt::LeftButton);
+    // Typed, then straight out of the cell editor.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sas encombre"));
+    m_outside->setFocus();
+    QCOMPARE(m_dm->tblParametre->state(), DataTable::Browse);
+    QSqlQuery q(m_dm->dbQualite());
+    QVERIFY(q.exec(QStringLiteral(
+        "Select PA_CATEGORIE, PA_ADMIN from Parametres where PA_NOM='Sas encombre'")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 7);
+    QCOMPARE(q.value(1).toInt(), 0);
+}
+
+void TestReferenceWindows::leavingDecisionsPostsIt()
+{
+    showNc();
+    m_nc->pgcMain->setCurrentWidget(m_nc->tsDecision);
+    QVERIFY(m_dm->tblDecision->locateKey(7));
+    m_nc->dbgDecision->setFocus();
+    m_dm->tblDecision->setValue(QStringLiteral("DE_NOM"), QStringLiteral("Prescripteur prévenu"));
+    QCOMPARE(m_dm->tblDecision->state(), DataTable::Edit);
+    m_outside->setFocus();
+    QCOMPARE(m_dm->tblDecision->state(), DataTable::Browse);
+    QCOMPARE(
+        scalar(m_dm->dbQualite(),
+               QStringLiteral("Select count(*) from Decision where DE_NOM='Prescripteur prévenu'")),
+        1);
+}
+
+void TestReferenceWindows::productionTabsAndColumns()
+{
+    showProduction();
+    QCOMPARE(m_prod->windowTitle(), QStringLiteral("Saisie des paramètres"));
+    QCOMPARE(m_prod->pgcMain->count(), 3);
+    QCOMPARE(m_prod->pgcMain->tabText(0), QStringLiteral("Salaires"));
+    QCOMPARE(m_prod->pgcMain->tabText(1), QStringLiteral("Environnement"));
+    QCOMPARE(m_prod->pgcMain->tabText(2), QStringLiteral("Prévention"));
+    QCOMPARE(shownTitles(m_prod->dbgSalaire),
+             (QStringList {QStringLiteral("N° Eng."), QStringLiteral("Poste"),
+                           QStringLiteral("Public"), QStringLiteral("Privé"),
+                           QStringLiteral("ESPIC"), QStringLiteral("Salaire Public"),
+                           QStringLiteral("Salaire Privé"), QStringLiteral("Salaire ESPIC")}));
+    QCOMPARE(shownTitles(m_prod->dbgEnvironnement),
+             (QStringList {QStringLiteral("N° Eng."), QStringLiteral("Désignation"),
+                           QStringLiteral("Prix")}));
+    QCOMPARE(shownTitles(m_prod->dbgPrevention), QStringList {QStringLiteral("Désignation")});
+    // Amounts the French way.
+    const int column = m_dm->tblSalaire->columnOfField(QStringLiteral("SA_SALAIRE_PUBLIC"));
+    QVERIFY(m_dm->tblSalaire->locateKey(1));
+    const QModelIndex cell = m_dm->tblSalaire->index(m_dm->tblSalaire->currentRow(), column);
+    auto *delegate
+        = qobject_cast<QStyledItemDelegate *>(m_prod->dbgSalaire->itemDelegateForColumn(column));
+    QVERIFY(delegate);
+    QCOMPARE(delegate->displayText(cell.data(Qt::DisplayRole), QLocale()),
+             QStringLiteral("125 000,00 €"));
+
+    // A new post, typed and left, is stored.
+    QTest::mouseClick(m_prod->btnAjouterSalaire, Qt::LeftButton);
+    QCOMPARE(m_dm->tblSalaire->state(), DataTable::Insert);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Logisticien"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor closes once the key is handled
+    QCOMPARE(QApplication::focusWidget(), m_prod->dbgSalaire);
+    m_outside->setFocus();
+    QCOMPARE(m_dm->tblSalaire->state(), DataTable::Browse);
+    QCOMPARE(scalar(m_dm->dbMain(),
+                    QStringLiteral("Select count(*) from Salaire where SA_POSTE='Logisticien'")),
+             1);
+}
+
+void TestReferenceWindows::preventionTypeInUse_data()
+{
+    QTest::addColumn<bool>("gridKey");
+    QTest::newRow("Supprimer") << false;
+    QTest::newRow("the grid's delete key") << true;
+}
+
+void TestReferenceWindows::preventionTypeInUse()
+{
+    QFETCH(bool, gridKey);
+    showProduction();
+    m_prod->pgcMain->setCurrentWidget(m_prod->tsPrevention);
+    // Type 8 is selected for a prevention staff line of the example.
+    QVERIFY(m_dm->tblTypePrevention->locateKey(8));
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {true};
+    if (gridKey) {
+        m_prod->dbgPrevention->setFocus();
+        QTest::keyClick(m_prod->dbgPrevention, Qt::Key_Delete, Qt::ControlModifier);
+    } else {
+        QTest::mouseClick(m_prod->btnSupprimerPrevention, Qt::LeftButton);
+    }
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Vous ne pouvez supprimer cet élément, il est utilisé dans la saisie "
+                            "des coûts de prévention !"));
+    QCOMPARE(scalar(m_dm->dbMain(),
+                    QStringLiteral("Select count(*) from TypePrevention where TP_COMPTEUR=8")),
+             1);
+
+    // A type nobody selected goes after the question.
+    QVERIFY(m_dm->tblTypePrevention->locateKey(1));
+    prompts->clear();
+    prompts->questionAnswers = {true};
+    if (gridKey)
+        QTest::keyClick(m_prod->dbgPrevention, Qt::Key_Delete, Qt::ControlModifier);
+    else
+        QTest::mouseClick(m_prod->btnSupprimerPrevention, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?"));
+    QCOMPARE(scalar(m_dm->dbMain(),
+                    QStringLiteral("Select count(*) from TypePrevention where TP_COMPTEUR=1")),
+             0);
+}
+
+void TestReferenceWindows::salaryDeletedAfterQuestion()
+{
+    showProduction();
+    // Post 7 is used by the example calculation: no check for salaries.
+    QVERIFY(scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from Personnel where PE_TYPE=7"))
+            > 0);
+    QVERIFY(m_dm->tblSalaire->locateKey(7));
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {false, true};
+    QTest::mouseClick(m_prod->btnSupprimerSalaire, Qt::LeftButton);
+    QCOMPARE(
+        scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from Salaire where SA_COMPTEUR=7")),
+        1);
+    QTest::mouseClick(m_prod->btnSupprimerSalaire, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 2);
+    QCOMPARE(prompts->asked.at(1).text,
+             QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?"));
+    QCOMPARE(
+        scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from Salaire where SA_COMPTEUR=7")),
+        0);
+
+    m_prod->pgcMain->setCurrentWidget(m_prod->tsEnvironnement);
+    QVERIFY(m_dm->tblEnvironnement->locateKey(2));
+    prompts->clear();
+    prompts->questionAnswers = {true};
+    QTest::mouseClick(m_prod->btnSupprimerEnvironnement, Qt::LeftButton);
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?"));
+    QCOMPARE(scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from Environnement")), 2);
+}
+
+void TestReferenceWindows::productionShadesItself()
+{
+    showProduction();
+    QVERIFY(shadingOf(m_prod));
+}
+
+// Renders every tab to PNG files when OLMU_SCREENS_DIR names a folder.
+void TestReferenceWindows::screens()
+{
+    const QString dir = qEnvironmentVariable("OLMU_SCREENS_DIR");
+    if (dir.isEmpty())
+        QSKIP("OLMU_SCREENS_DIR not set");
+    QDir().mkpath(dir);
+    showNc();
+    m_outside->hide();
+    QVERIFY(m_dm->tblEtape->locateKey(5));
+    for (int i = 0; i < m_nc->pgcMain->count(); ++i) {
+        m_nc->pgcMain->setCurrentIndex(i);
+        QTest::qWait(50);
+        QVERIFY(m_nc->grab().save(dir + QStringLiteral("/nc-%1.png").arg(i)));
+    }
+    pressDeveloperKey(m_nc->dbgCategorie, Qt::ControlModifier | Qt::AltModifier);
+    m_nc->pgcMain->setCurrentIndex(0);
+    QTest::qWait(50);
+    QVERIFY(m_nc->grab().save(dir + QStringLiteral("/nc-0-revealed.png")));
+    m_nc->parentWidget()->hide();
+    showProduction();
+    for (int i = 0; i < m_prod->pgcMain->count(); ++i) {
+        m_prod->pgcMain->setCurrentIndex(i);
+        QTest::qWait(50);
+        QVERIFY(m_prod->grab().save(dir + QStringLiteral("/prod-%1.png").arg(i)));
+    }
+}
+
+QTEST_MAIN(TestReferenceWindows)
+#include "tst_reference_windows.moc"
