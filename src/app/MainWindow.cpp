@@ -351,6 +351,9 @@ void TfrmMain::FormClose()
         return;
     m_closed = true;
 
+    // The editor first: it posts its lines and a password being typed.
+    if (m_calcul)
+        m_calcul->FormClose();
     // Edits made through bound fields are kept, never dropped.
     const QList<DataTable *> tables
         = {m_dm->tblEtablissement, m_dm->tblQualite, m_dm->tblTexte, m_dm->tblCalcul};
