@@ -17,8 +17,8 @@ struct Context
     QStringList args; // the command's own arguments (after the command name)
 };
 
-int runOpen(Context &ctx);    // olmu-cli open
-int runCost(Context &ctx);    // olmu-cli cost ID [--json]
+int runOpen(Context &ctx); // olmu-cli open
+int runCost(Context &ctx); // olmu-cli cost ID [--json]
 int runPeriods(Context &ctx); // olmu-cli periods [--json]
 
 } // namespace olmu::cli

@@ -51,7 +51,7 @@ int main(int argc, char **argv)
         err.flush();
         return 1;
     }
-    cli::Context ctx{&dm, out, err, args};
+    cli::Context ctx {&dm, out, err, args};
     const int rc = run(ctx);
     out.flush();
     err.flush();

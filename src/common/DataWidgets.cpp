@@ -76,7 +76,8 @@ void bindLineEdit(QLineEdit *edit, DataTable *table, const QString &field)
         if (edit->text() != v.toString())
             edit->setText(v.toString());
     });
-    QObject::connect(edit, &QLineEdit::textEdited, link, [link](const QString &t) { link->write(t); });
+    QObject::connect(edit, &QLineEdit::textEdited, link,
+                     [link](const QString &t) { link->write(t); });
 }
 
 void bindPlainTextEdit(QPlainTextEdit *edit, DataTable *table, const QString &field)
@@ -218,7 +219,8 @@ void NumberEdit::refresh()
 {
     m_updating = true;
     if (hasFocus() && !isReadOnly())
-        setText(m_value.isNull() ? QString() : formatCourt(m_value.toDouble()).remove(QLatin1Char(' ')));
+        setText(m_value.isNull() ? QString()
+                                 : formatCourt(m_value.toDouble()).remove(QLatin1Char(' ')));
     else
         setText(formatted());
     m_updating = false;
@@ -286,7 +288,8 @@ DataGrid::DataGrid(QWidget *parent)
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
-    connect(this, &QTableView::clicked, this, [this](const QModelIndex &i) { emit rowClicked(i.row()); });
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex &i) { emit rowClicked(i.row()); });
     connect(qApp, &QApplication::focusChanged, this, &DataGrid::onFocusChanged);
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
@@ -314,7 +317,8 @@ void DataGrid::setTable(DataTable *table)
     syncFromTable();
 }
 
-void DataGrid::setColumns(const QStringList &fields, const QStringList &titles, const QList<int> &widths)
+void DataGrid::setColumns(const QStringList &fields, const QStringList &titles,
+                          const QList<int> &widths)
 {
     m_fields = fields;
     m_titles = titles;
@@ -368,9 +372,8 @@ QLabel *DataGrid::createFooter(QWidget *parent)
     auto *label = new QLabel(parent ? parent : parentWidget());
     label->setAlignment(Qt::AlignCenter);
     label->setFrameShape(QFrame::StyledPanel);
-    auto update = [this, label] {
-        label->setText(QString::number(m_table ? m_table->recordCount() : 0));
-    };
+    auto update
+        = [this, label] { label->setText(QString::number(m_table ? m_table->recordCount() : 0)); };
     auto connectTable = [this, update] {
         if (!m_table)
             return;
@@ -477,10 +480,22 @@ DataNavigator::DataNavigator(QWidget *parent)
     m_prior->setObjectName(QStringLiteral("navPrior"));
     m_next->setObjectName(QStringLiteral("navNext"));
     m_last->setObjectName(QStringLiteral("navLast"));
-    connect(m_first, &QToolButton::clicked, this, [this] { if (m_table) m_table->first(); });
-    connect(m_prior, &QToolButton::clicked, this, [this] { if (m_table) m_table->prior(); });
-    connect(m_next, &QToolButton::clicked, this, [this] { if (m_table) m_table->next(); });
-    connect(m_last, &QToolButton::clicked, this, [this] { if (m_table) m_table->last(); });
+    connect(m_first, &QToolButton::clicked, this, [this] {
+        if (m_table)
+            m_table->first();
+    });
+    connect(m_prior, &QToolButton::clicked, this, [this] {
+        if (m_table)
+            m_table->prior();
+    });
+    connect(m_next, &QToolButton::clicked, this, [this] {
+        if (m_table)
+            m_table->next();
+    });
+    connect(m_last, &QToolButton::clicked, this, [this] {
+        if (m_table)
+            m_table->last();
+    });
     updateButtons();
 }
 

@@ -46,7 +46,11 @@ public:
     enum Format { Integer, Currency, Decimal, Plain };
     explicit NumberEdit(QWidget *parent = nullptr);
     void bind(DataTable *table, const QString &field);
-    void setFormat(Format format) { m_format = format; refresh(); }
+    void setFormat(Format format)
+    {
+        m_format = format;
+        refresh();
+    }
     void setRange(double minimum, double maximum);
     void setEmptyToZero(bool on) { m_emptyToZero = on; }
     // Value shown (unbound use, e.g. result fields); null shows as blank.

@@ -78,10 +78,22 @@ QString grouped(double value, int decimals)
 }
 } // namespace
 
-QString formatMonnaie(double value) { return grouped(value, 2) + QStringLiteral(" €"); }
-QString formatEntier(double value) { return grouped(value, 0); }
-QString formatDecimal2(double value) { return grouped(value, 2); }
-QString formatDecimal3(double value) { return grouped(value, 3); }
+QString formatMonnaie(double value)
+{
+    return grouped(value, 2) + QStringLiteral(" €");
+}
+QString formatEntier(double value)
+{
+    return grouped(value, 0);
+}
+QString formatDecimal2(double value)
+{
+    return grouped(value, 2);
+}
+QString formatDecimal3(double value)
+{
+    return grouped(value, 3);
+}
 
 QString formatCourt(double value)
 {

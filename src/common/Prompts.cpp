@@ -11,30 +11,34 @@ namespace olmu {
 
 namespace {
 
-QString applicationTitle() { return QStringLiteral("Olmu"); }
+QString applicationTitle()
+{
+    return QStringLiteral("Olmu");
+}
 
 class WidgetPrompts : public Prompts
 {
 public:
     void information(QWidget *parent, const QString &text, const QString &title) override
     {
-        QMessageBox box(QMessageBox::Information, title.isEmpty() ? applicationTitle() : title, text,
-                        QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
+        QMessageBox box(QMessageBox::Information, title.isEmpty() ? applicationTitle() : title,
+                        text, QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
         box.exec();
     }
 
     bool question(QWidget *parent, const QString &text, const QString &title) override
     {
         QMessageBox box(QMessageBox::Warning, title.isEmpty() ? applicationTitle() : title, text,
-                        QMessageBox::Yes | QMessageBox::No, parent ? parent : QApplication::activeWindow());
+                        QMessageBox::Yes | QMessageBox::No,
+                        parent ? parent : QApplication::activeWindow());
         box.button(QMessageBox::Yes)->setText(QStringLiteral("&Oui"));
         box.button(QMessageBox::No)->setText(QStringLiteral("&Non"));
         box.setDefaultButton(QMessageBox::No);
         return box.exec() == QMessageBox::Yes;
     }
 
-    QString input(QWidget *parent, const QString &title, const QString &label, const QString &initial,
-                  bool password, bool *ok) override
+    QString input(QWidget *parent, const QString &title, const QString &label,
+                  const QString &initial, bool password, bool *ok) override
     {
         QInputDialog dlg(parent ? parent : QApplication::activeWindow());
         dlg.setWindowTitle(title);
@@ -89,7 +93,7 @@ std::unique_ptr<Prompts> Prompts::install(std::unique_ptr<Prompts> prompts)
 
 void ScriptedPrompts::information(QWidget *, const QString &text, const QString &title)
 {
-    Asked a{QStringLiteral("information"), title, text};
+    Asked a {QStringLiteral("information"), title, text};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -97,7 +101,7 @@ void ScriptedPrompts::information(QWidget *, const QString &text, const QString 
 
 bool ScriptedPrompts::question(QWidget *, const QString &text, const QString &title)
 {
-    Asked a{QStringLiteral("question"), title, text};
+    Asked a {QStringLiteral("question"), title, text};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -107,7 +111,7 @@ bool ScriptedPrompts::question(QWidget *, const QString &text, const QString &ti
 QString ScriptedPrompts::input(QWidget *, const QString &title, const QString &label,
                                const QString &, bool, bool *ok)
 {
-    Asked a{QStringLiteral("input"), title, label};
+    Asked a {QStringLiteral("input"), title, label};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -119,7 +123,7 @@ QString ScriptedPrompts::input(QWidget *, const QString &title, const QString &l
 
 QString ScriptedPrompts::saveFile(QWidget *, const QString &title, const QString &, const QString &)
 {
-    Asked a{QStringLiteral("saveFile"), title, QString()};
+    Asked a {QStringLiteral("saveFile"), title, QString()};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -128,7 +132,7 @@ QString ScriptedPrompts::saveFile(QWidget *, const QString &title, const QString
 
 QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString &, const QString &)
 {
-    Asked a{QStringLiteral("openFile"), title, QString()};
+    Asked a {QStringLiteral("openFile"), title, QString()};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -159,6 +163,9 @@ ScriptedPromptsGuard::ScriptedPromptsGuard()
     m_previous = Prompts::install(std::move(scripted));
 }
 
-ScriptedPromptsGuard::~ScriptedPromptsGuard() { Prompts::install(std::move(m_previous)); }
+ScriptedPromptsGuard::~ScriptedPromptsGuard()
+{
+    Prompts::install(std::move(m_previous));
+}
 
 } // namespace olmu

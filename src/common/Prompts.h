@@ -24,12 +24,15 @@ public:
     virtual bool question(QWidget *parent, const QString &text, const QString &title = {}) = 0;
     // Input box; `ok` false when cancelled. `password` masks the entry.
     virtual QString input(QWidget *parent, const QString &title, const QString &label,
-                          const QString &initial, bool password, bool *ok) = 0;
+                          const QString &initial, bool password, bool *ok)
+        = 0;
     // File dialogs; empty when cancelled.
     virtual QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
-                             const QString &filter) = 0;
+                             const QString &filter)
+        = 0;
     virtual QString openFile(QWidget *parent, const QString &title, const QString &initialPath,
-                             const QString &filter) = 0;
+                             const QString &filter)
+        = 0;
 
     // The program-wide instance (the real dialogs unless a test replaced it).
     static Prompts &instance();
@@ -38,7 +41,10 @@ public:
 };
 
 // Shortcut for Prompts::instance().
-inline Prompts &prompts() { return Prompts::instance(); }
+inline Prompts &prompts()
+{
+    return Prompts::instance();
+}
 
 // Answers prompts from a script; records what was asked. For tests.
 class ScriptedPrompts : public Prompts

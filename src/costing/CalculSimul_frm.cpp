@@ -683,10 +683,12 @@ QWidget *TfrmCalculSimul::creeEnvironnement()
     const double maxCout = 1e12;
     // One line: label (and note), the number centred, the unit.
     auto ligne = [](QGridLayout *grid, int row, const QString &label, const QString &remarque,
-                    NumberEdit *edit, const QString &unite) {
+                    NumberEdit *edit, const QString &unite, int retrait = 0) {
         auto *texte = new QVBoxLayout;
         texte->setSpacing(0);
-        texte->addWidget(new QLabel(label));
+        auto *libelle = new QLabel(label);
+        libelle->setIndent(retrait);
+        texte->addWidget(libelle);
         if (!remarque.isEmpty())
             texte->addWidget(note(remarque));
         grid->addLayout(texte, row, 0);
@@ -747,12 +749,11 @@ QWidget *TfrmCalculSimul::creeEnvironnement()
     equipement->addWidget(note(QStringLiteral(
         "(exemples : gants,  manchette,préfiltre, joints, agent stérilisant, sac de déchets)")));
     gc->addLayout(equipement, 0, 0, 1, 4);
-    ligne(gc, 1, QStringLiteral("        Isolateur :"), QString(), edtCA_FT_ISOLATEUR,
-          QStringLiteral("/an"));
-    ligne(gc, 2, QStringLiteral("        Hotte :"), QString(), edtCA_FT_HOTTE,
-          QStringLiteral("/an"));
-    ligne(gc, 3, QStringLiteral("        Automate :"), QString(), edtCA_FT_AUTOMATE,
-          QStringLiteral("/an"));
+    ligne(gc, 1, QStringLiteral("Isolateur :"), QString(), edtCA_FT_ISOLATEUR,
+          QStringLiteral("/an"), 24);
+    ligne(gc, 2, QStringLiteral("Hotte :"), QString(), edtCA_FT_HOTTE, QStringLiteral("/an"), 24);
+    ligne(gc, 3, QStringLiteral("Automate :"), QString(), edtCA_FT_AUTOMATE, QStringLiteral("/an"),
+          24);
     ligne(gc, 4, QStringLiteral("Liées à la préparation :"), QStringLiteral("(Solvants, DMS, ...)"),
           edtCA_FT_PREPARATION, QStringLiteral("/an"));
     ligne(gc, 5, QStringLiteral("Liées au contrôle :"),

@@ -44,12 +44,14 @@ DataTable::DataTable(const QString &connectionName, const QString &tableName, QO
     : QAbstractTableModel(parent)
     , m_connection(connectionName)
     , m_table(tableName)
-{
-}
+{ }
 
 DataTable::~DataTable() = default;
 
-QSqlDatabase DataTable::database() const { return QSqlDatabase::database(m_connection, false); }
+QSqlDatabase DataTable::database() const
+{
+    return QSqlDatabase::database(m_connection, false);
+}
 
 // ---- configuration ----------------------------------------------------------
 
@@ -71,7 +73,10 @@ void DataTable::setFilter(const QString &condition, const QVariantList &values)
         reloadKeepingKey(currentKey());
 }
 
-void DataTable::clearFilter() { setFilter(QString(), {}); }
+void DataTable::clearFilter()
+{
+    setFilter(QString(), {});
+}
 
 void DataTable::setMaster(DataTable *master, const QString &detailField, const QString &masterField)
 {
@@ -123,7 +128,10 @@ void DataTable::setFieldTitle(const QString &field, const QString &title)
         emit headerDataChanged(Qt::Horizontal, col, col);
 }
 
-QString DataTable::fieldTitle(const QString &field) const { return m_titles.value(field, field); }
+QString DataTable::fieldTitle(const QString &field) const
+{
+    return m_titles.value(field, field);
+}
 
 void DataTable::setDefaultValue(const QString &field, const QVariant &value)
 {
@@ -214,7 +222,8 @@ QString DataTable::whereClause(QVariantList &binds) const
         parts.append(QLatin1Char('(') + m_filter + QLatin1Char(')'));
         binds.append(m_filterValues);
     }
-    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    return parts.isEmpty() ? QString()
+                           : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
 void DataTable::loadKeys()
@@ -279,7 +288,10 @@ void DataTable::onMasterChanged()
 
 // ---- fields -------------------------------------------------------------------
 
-QStringList DataTable::fieldNames() const { return m_fields + m_lookupNames; }
+QStringList DataTable::fieldNames() const
+{
+    return m_fields + m_lookupNames;
+}
 
 int DataTable::fieldIndex(const QString &field) const
 {
@@ -298,7 +310,10 @@ DataTable::FieldKind DataTable::fieldKind(const QString &field) const
     return TextField;
 }
 
-bool DataTable::isLookupField(const QString &field) const { return m_lookups.contains(field); }
+bool DataTable::isLookupField(const QString &field) const
+{
+    return m_lookups.contains(field);
+}
 
 // ---- values -------------------------------------------------------------------
 
@@ -375,8 +390,9 @@ QVariant DataTable::toStorage(FieldKind kind, const QVariant &value)
         }
         return value.toBool() ? 1 : 0;
     case DateField: {
-        QDate d = value.typeId() == QMetaType::QDate ? value.toDate()
-                                                     : QDate::fromString(value.toString().left(10), Qt::ISODate);
+        QDate d = value.typeId() == QMetaType::QDate
+            ? value.toDate()
+            : QDate::fromString(value.toString().left(10), Qt::ISODate);
         if (value.typeId() == QMetaType::QDateTime)
             d = value.toDateTime().date();
         return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
@@ -488,7 +504,10 @@ QVariant DataTable::valueAt(int row, const QString &field) const
     return storedValue(row, m_fieldIndex.value(field, -1));
 }
 
-QVariant DataTable::value(const QString &field) const { return valueAt(m_current, field); }
+QVariant DataTable::value(const QString &field) const
+{
+    return valueAt(m_current, field);
+}
 
 qint64 DataTable::integer(const QString &field) const
 {
@@ -502,9 +521,15 @@ double DataTable::number(const QString &field) const
     return v.isNull() ? 0.0 : v.toDouble();
 }
 
-bool DataTable::boolean(const QString &field) const { return value(field).toBool(); }
+bool DataTable::boolean(const QString &field) const
+{
+    return value(field).toBool();
+}
 
-qint64 DataTable::currentKey() const { return keyAt(m_current); }
+qint64 DataTable::currentKey() const
+{
+    return keyAt(m_current);
+}
 
 qint64 DataTable::keyAt(int row) const
 {
@@ -514,11 +539,17 @@ qint64 DataTable::keyAt(int row) const
     return k < 0 ? 0 : k;
 }
 
-int DataTable::rowOfKey(qint64 key) const { return key <= 0 ? -1 : int(m_keys.indexOf(key)); }
+int DataTable::rowOfKey(qint64 key) const
+{
+    return key <= 0 ? -1 : int(m_keys.indexOf(key));
+}
 
 // ---- cursor -------------------------------------------------------------------
 
-int DataTable::recordCount() const { return int(m_keys.size()); }
+int DataTable::recordCount() const
+{
+    return int(m_keys.size());
+}
 
 void DataTable::setCurrentInternal(int row)
 {
@@ -548,8 +579,14 @@ bool DataTable::setCurrentRow(int row)
     return true;
 }
 
-bool DataTable::first() { return setCurrentRow(0); }
-bool DataTable::last() { return setCurrentRow(recordCount() - 1); }
+bool DataTable::first()
+{
+    return setCurrentRow(0);
+}
+bool DataTable::last()
+{
+    return setCurrentRow(recordCount() - 1);
+}
 bool DataTable::next()
 {
     if (m_current + 1 >= recordCount())
@@ -562,7 +599,10 @@ bool DataTable::prior()
         return false;
     return setCurrentRow(m_current - 1);
 }
-bool DataTable::isLast() const { return m_current < 0 || m_current == recordCount() - 1; }
+bool DataTable::isLast() const
+{
+    return m_current < 0 || m_current == recordCount() - 1;
+}
 
 // ---- editing ------------------------------------------------------------------
 
@@ -701,8 +741,9 @@ bool DataTable::post()
     if (names.isEmpty()) {
         q.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table)));
     } else {
-        q.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        q.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (const QVariant &b : binds)
             q.addBindValue(b);
     }
@@ -825,8 +866,10 @@ bool DataTable::locate(const QString &field, const QVariant &value, LocateOption
     }
     if (nocase)
         cond += QStringLiteral(" COLLATE NOCASE");
-    where = where.isEmpty() ? QStringLiteral(" WHERE ") + cond : where + QStringLiteral(" AND ") + cond;
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table)) + where;
+    where = where.isEmpty() ? QStringLiteral(" WHERE ") + cond
+                            : where + QStringLiteral(" AND ") + cond;
+    QString sql
+        = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table)) + where;
     sql += QStringLiteral(" ORDER BY ");
     if (!m_orderBy.isEmpty() && m_fieldIndex.contains(m_orderBy))
         sql += quoted(m_orderBy) + (m_orderDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
@@ -862,7 +905,10 @@ QStringList DataTable::visibleFields() const
     return m_visible.isEmpty() ? fieldNames() : m_visible;
 }
 
-QString DataTable::fieldOfColumn(int column) const { return visibleFields().value(column); }
+QString DataTable::fieldOfColumn(int column) const
+{
+    return visibleFields().value(column);
+}
 
 int DataTable::columnOfField(const QString &field) const
 {

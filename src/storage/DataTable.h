@@ -115,7 +115,7 @@ public:
     QVariant valueAt(int row, const QString &field) const;
     QString text(const QString &field) const { return value(field).toString(); }
     qint64 integer(const QString &field) const; // null reads as 0
-    double number(const QString &field) const;  // null reads as 0
+    double number(const QString &field) const; // null reads as 0
     bool boolean(const QString &field) const;
     bool isNull(const QString &field) const { return value(field).isNull(); }
     // Key of the current row; 0 when there is none or it is not stored yet.
@@ -126,11 +126,11 @@ public:
     // ---- editing -------------------------------------------------------
     State state() const { return m_state; }
     bool isEditing() const { return m_state == Edit || m_state == Insert; }
-    void edit();   // Browse -> Edit on the current row (nothing on an empty set)
+    void edit(); // Browse -> Edit on the current row (nothing on an empty set)
     void append(); // posts what is pending, then a new row in Insert state
     // Sets a value of the current row; enters Edit from Browse.
     void setValue(const QString &field, const QVariant &value);
-    bool post();   // writes the pending edit or insert; false on error
+    bool post(); // writes the pending edit or insert; false on error
     void cancel(); // drops the pending edit or insert
     bool remove(); // deletes the current row (drops a pending insert)
     // True when the pending edit or insert changed a field (link and default

@@ -54,8 +54,8 @@ TdmdDatas::TdmdDatas(QObject *parent)
     tblPeriode->setMaster(tblQualite, QStringLiteral("PE_QUALITE"));
     tblPeriodeDetail = mainTable(QStringLiteral("PeriodeDetail"));
     tblPeriodeDetail->setMaster(tblPeriode, QStringLiteral("PD_PERIODE"));
-    tblPeriodeDetail->addLookup(QStringLiteral("PD_TYPECOUT_LK"), QStringLiteral("PD_TYPECOUT"), main,
-                                QStringLiteral("TypeCout"), QStringLiteral("TC_COMPTEUR"),
+    tblPeriodeDetail->addLookup(QStringLiteral("PD_TYPECOUT_LK"), QStringLiteral("PD_TYPECOUT"),
+                                main, QStringLiteral("TypeCout"), QStringLiteral("TC_COMPTEUR"),
                                 QStringLiteral("TC_NOM"));
     tblPeriodeDetail->addLookup(QStringLiteral("PD_COUTDETAIL_LK"), QStringLiteral("PD_COUTDETAIL"),
                                 main, QStringLiteral("CoutDetail"), QStringLiteral("CD_COMPTEUR"),
@@ -86,13 +86,14 @@ TdmdDatas::TdmdDatas(QObject *parent)
     tblNonConformite = qualityTable(QStringLiteral("NonConformite"));
     tblNonConformite->setOrderBy(QStringLiteral("NC_NUMERO"));
     tblNonConformite->setFieldTitle(QStringLiteral("NC_NUMERO"), QStringLiteral("Numéro"));
-    tblNonConformite->setFieldTitle(QStringLiteral("NC_ORDONNANCIER"), QStringLiteral("N° Ordonancier"));
-    tblNonConformite->addLookup(QStringLiteral("NC_SAISI_PAR_LK"), QStringLiteral("NC_SAISI_PAR"), qual,
-                                QStringLiteral("Utilisateur"), QStringLiteral("UT_COMPTEUR"),
+    tblNonConformite->setFieldTitle(QStringLiteral("NC_ORDONNANCIER"),
+                                    QStringLiteral("N° Ordonancier"));
+    tblNonConformite->addLookup(QStringLiteral("NC_SAISI_PAR_LK"), QStringLiteral("NC_SAISI_PAR"),
+                                qual, QStringLiteral("Utilisateur"), QStringLiteral("UT_COMPTEUR"),
                                 QStringLiteral("UT_NOM"));
-    for (const char *f : {"NC_EQ_ACIDE", "NC_EQ_AUTOMATE", "NC_EQ_MAINTENANCE", "NC_EQ_STERILITE",
-                          "NC_EN_ZAC", "NC_EN_MAINTENANCE", "NC_EN_ELIMINATION", "NC_HO_FLUX",
-                          "NC_HO_MAINTENANCE"}) {
+    for (const char *f :
+         {"NC_EQ_ACIDE", "NC_EQ_AUTOMATE", "NC_EQ_MAINTENANCE", "NC_EQ_STERILITE", "NC_EN_ZAC",
+          "NC_EN_MAINTENANCE", "NC_EN_ELIMINATION", "NC_HO_FLUX", "NC_HO_MAINTENANCE"}) {
         const QString field = QString::fromLatin1(f);
         tblNonConformite->addLookup(field + QStringLiteral("_LK"), field, qual,
                                     QStringLiteral("Parametres"), QStringLiteral("PA_COMPTEUR"),
@@ -106,8 +107,8 @@ TdmdDatas::TdmdDatas(QObject *parent)
     tblEtapeNc->addLookup(QStringLiteral("EN_POINT_LK"), QStringLiteral("EN_POINT"), qual,
                           QStringLiteral("Point"), QStringLiteral("PO_COMPTEUR"),
                           QStringLiteral("PO_NOM"));
-    tblEtapeNc->addLookup(QStringLiteral("EN_DESCRIPTION_LK"), QStringLiteral("EN_DESCRIPTION"), qual,
-                          QStringLiteral("Description"), QStringLiteral("DE_COMPTEUR"),
+    tblEtapeNc->addLookup(QStringLiteral("EN_DESCRIPTION_LK"), QStringLiteral("EN_DESCRIPTION"),
+                          qual, QStringLiteral("Description"), QStringLiteral("DE_COMPTEUR"),
                           QStringLiteral("DE_NOM"));
     tblEtapeNc->addLookup(QStringLiteral("EN_DECISION_LK"), QStringLiteral("EN_DECISION"), qual,
                           QStringLiteral("Decision"), QStringLiteral("DE_COMPTEUR"),
@@ -119,7 +120,10 @@ TdmdDatas::TdmdDatas(QObject *parent)
     tblListeParametre = qualityTable(QStringLiteral("Parametres"));
 }
 
-TdmdDatas::~TdmdDatas() { closeAll(); }
+TdmdDatas::~TdmdDatas()
+{
+    closeAll();
+}
 
 DataTable *TdmdDatas::mainTable(const QString &table)
 {
@@ -135,7 +139,10 @@ DataTable *TdmdDatas::qualityTable(const QString &table)
     return t;
 }
 
-void TdmdDatas::setDataDir(const QString &dir) { m_dataDir = dir; }
+void TdmdDatas::setDataDir(const QString &dir)
+{
+    m_dataDir = dir;
+}
 
 QString TdmdDatas::mainFilePath() const
 {

@@ -41,33 +41,33 @@ public:
     void closeAll();
 
     // ---- main file ------------------------------------------------------
-    DataTable *tblListeCoutType = nullptr;   // TypeCout
+    DataTable *tblListeCoutType = nullptr; // TypeCout
     DataTable *tblListeCoutDetail = nullptr; // CoutDetail
     DataTable *tblDefinition = nullptr;
     DataTable *tblEtablissement = nullptr;
     DataTable *tblSalaire = nullptr;
-    DataTable *tblListeSalaire = nullptr;  // ordered by LS_NOM
+    DataTable *tblListeSalaire = nullptr; // ordered by LS_NOM
     DataTable *tblDetailSalaire = nullptr; // detail of tblListeSalaire
     DataTable *tblEnvironnement = nullptr;
     DataTable *tblTypePrevention = nullptr; // ordered by TP_NOM
     DataTable *tblCalcul = nullptr;
-    DataTable *tblMateriel = nullptr;          // detail of tblCalcul
-    DataTable *tblPersonnel = nullptr;         // detail of tblCalcul
-    DataTable *tblPersonnelDetail = nullptr;   // detail of tblPersonnel
-    DataTable *tblControle = nullptr;          // detail of tblCalcul
-    DataTable *tblControleDetail = nullptr;    // detail of tblControle
-    DataTable *tblPrevention = nullptr;        // detail of tblCalcul
-    DataTable *tblPreventionDetail = nullptr;  // detail of tblPrevention
+    DataTable *tblMateriel = nullptr; // detail of tblCalcul
+    DataTable *tblPersonnel = nullptr; // detail of tblCalcul
+    DataTable *tblPersonnelDetail = nullptr; // detail of tblPersonnel
+    DataTable *tblControle = nullptr; // detail of tblCalcul
+    DataTable *tblControleDetail = nullptr; // detail of tblControle
+    DataTable *tblPrevention = nullptr; // detail of tblCalcul
+    DataTable *tblPreventionDetail = nullptr; // detail of tblPrevention
     DataTable *tblTypeCout = nullptr;
     DataTable *tblCoutDetail = nullptr; // detail of tblTypeCout
     DataTable *tblQualite = nullptr;
-    DataTable *tblPeriode = nullptr;       // detail of tblQualite
+    DataTable *tblPeriode = nullptr; // detail of tblQualite
     DataTable *tblPeriodeDetail = nullptr; // detail of tblPeriode
     DataTable *tblMaj = nullptr;
     DataTable *tblTexte = nullptr;
 
     // ---- quality file ---------------------------------------------------
-    DataTable *tblListePoint = nullptr;       // Point, look-ups only
+    DataTable *tblListePoint = nullptr; // Point, look-ups only
     DataTable *tblListeDescription = nullptr; // Description, look-ups only
     DataTable *tblCategorie = nullptr;
     DataTable *tblParametre = nullptr; // detail of tblCategorie
@@ -75,11 +75,11 @@ public:
     DataTable *tblMolecule = nullptr;
     DataTable *tblService = nullptr;
     DataTable *tblEtape = nullptr;
-    DataTable *tblPoint = nullptr;       // detail of tblEtape
+    DataTable *tblPoint = nullptr; // detail of tblEtape
     DataTable *tblDescription = nullptr; // detail of tblPoint
     DataTable *tblUtilisateur = nullptr; // ordered by UT_NOM
     DataTable *tblNonConformite = nullptr; // ordered by NC_NUMERO
-    DataTable *tblEtapeNc = nullptr;       // detail of tblNonConformite
+    DataTable *tblEtapeNc = nullptr; // detail of tblNonConformite
     DataTable *tblPeriodeQualite = nullptr; // Periode of the quality file
     DataTable *tblListeParametre = nullptr; // Parametres, look-ups only
 

@@ -13,9 +13,9 @@ namespace olmu::storage {
 struct UpgradeResult
 {
     bool ok = true;
-    QString error;        // the engine's message when !ok
-    QStringList applied;  // short descriptions of the steps that ran
-    QString backupPath;   // empty when nothing had to change
+    QString error; // the engine's message when !ok
+    QStringList applied; // short descriptions of the steps that ran
+    QString backupPath; // empty when nothing had to change
 };
 
 // Main file "Datas.ABS": creates Prevention, TypePrevention, PreventionDetail,

@@ -1,5 +1,6 @@
 // The main window frame: start on a data folder, tabs and bars, developer
 // key, logo, hints, shading while a dialog is open, orderly close.
+#include "app/AdminGate.h"
 #include "app/ApplicationPage.h"
 #include "app/Artwork.h"
 #include "app/ClubPage.h"
@@ -7,10 +8,12 @@
 #include "app/ParametresPage.h"
 #include "app/Settings.h"
 #include "app/ShadeForm.h"
+#include "common/DataWidgets.h"
 #include "common/Prompts.h"
 #include "common/TestSupport.h"
 #include "costing/CalculPage.h"
 #include "establishment/IdentificationPage.h"
+#include "reference/ParametreProduction_frm.h"
 #include "register/NonConformitePage.h"
 #include "storage/Datas_dmd.h"
 
@@ -20,6 +23,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -132,6 +136,7 @@ private slots:
     void shadingWhileADialogIsOpen();
     void closePostsPendingEdits_data();
     void closePostsPendingEdits();
+    void closeKeepsACellBeingTyped();
     void closeWritesTheSettings_data();
     void closeWritesTheSettings();
     void unwritableSettingsAreReported();
@@ -488,6 +493,52 @@ void TestMainWindow::closePostsPendingEdits()
     DataTable *again = tableNamed(&reopened, table);
     QVERIFY(again->locateKey(key));
     QCOMPARE(again->text(field), value);
+}
+
+// A grid cell still open on its editor when the window closes: its text is
+// stored, as any other edit is.
+void TestMainWindow::closeKeepsACellBeingTyped()
+{
+    Started s;
+    QVERIFY(s.copy());
+    admin::setCheminConfiguration(s.ini());
+    QVERIFY(s.start());
+    QVERIFY(s.showAndWait());
+    s.w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+
+    s.w->pgcPresentation()->setCurrentIndex(4);
+    ParametresPage *page = s.w->parametresPage();
+    (*m_prompts)->inputAnswers = {QStringLiteral("K4TR9VZ")};
+    page->btnAfficherParametresClick();
+    admin::setCheminConfiguration(QString());
+    page->pgcParametres()->setCurrentWidget(page->tsParametreProduction);
+    TfrmParametreProduction *frm = page->frmParametreProduction();
+    QVERIFY(frm && frm->isVisible());
+
+    DataTable *salaire = s.dm->tblSalaire;
+    QVERIFY(salaire->first());
+    const qint64 key = salaire->currentKey();
+    const QModelIndex cell
+        = salaire->index(salaire->currentRow(), salaire->columnOfField(QStringLiteral("SA_POSTE")));
+    frm->dbgSalaire->setFocus();
+    frm->dbgSalaire->setCurrentIndex(cell);
+    frm->dbgSalaire->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Poste en cours"));
+    QVERIFY(!salaire->isEditing()); // still only in the cell
+
+    QVERIFY(s.w->close());
+    s.stop();
+
+    TdmdDatas reopened;
+    reopened.setDataDir(s.dir.path());
+    QVERIFY(reopened.OuvreBaseDonnees());
+    QVERIFY(reopened.tblSalaire->locateKey(key));
+    QCOMPARE(reopened.tblSalaire->text(QStringLiteral("SA_POSTE")),
+             QStringLiteral("Poste en cours"));
 }
 
 void TestMainWindow::closeWritesTheSettings_data()

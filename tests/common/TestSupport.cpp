@@ -5,8 +5,14 @@
 
 namespace olmu::test {
 
-QString programDir() { return QStringLiteral(OLMU_PROGRAM_DIR); }
-QString seedDir() { return QStringLiteral(OLMU_SEED_DIR); }
+QString programDir()
+{
+    return QStringLiteral(OLMU_PROGRAM_DIR);
+}
+QString seedDir()
+{
+    return QStringLiteral(OLMU_SEED_DIR);
+}
 
 bool copyDeliveredFiles(const QString &dir)
 {
@@ -15,8 +21,8 @@ bool copyDeliveredFiles(const QString &dir)
         QFile::remove(target);
         if (!QFile::copy(QDir(programDir()).filePath(QString::fromLatin1(name)), target))
             return false;
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                          | QFile::ReadOther);
+        QFile::setPermissions(
+            target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     return true;
 }

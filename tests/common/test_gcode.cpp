@@ -1,7 +1,7 @@
 #include "common/GCode.h"
 
-#include <QTemporaryDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace olmu;

@@ -9,6 +9,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -107,6 +108,8 @@ private slots:
     void inconsistentCounts();
     void realCalculationGridReset();
     void selectionModel();
+    void quotedTexts_data();
+    void quotedTexts();
 };
 
 void TestCalculPage::postingRules_data()
@@ -896,4 +899,163 @@ void TestCalculPage::selectionModel()
 }
 
 QTEST_MAIN(TestCalculPage)
+// Every text a page shows, exactly: labels (title bands included), group
+// titles, button captions, tab captions and status-bar hints.
+void TestCalculPage::quotedTexts_data()
+{
+    QTest::addColumn<QString>("zone"); // object name of the page or panel
+    QTest::addColumn<QStringList>("textes");
+
+    QTest::newRow("Description")
+        << QStringLiteral("tsDescription")
+        << QStringList {QStringLiteral("Description du calcul ou de la simulation"),
+                        QStringLiteral("Désignation :"),
+                        QStringLiteral("Description du calcul ou de la simulation :"),
+                        QStringLiteral(" Nombre de préparations annuelles "),
+                        QStringLiteral(" Nombre de contrôles annuels "),
+                        QStringLiteral("Pour l'établissement :"),
+                        QStringLiteral("Dont externalisées :"),
+                        QStringLiteral("(HAD, réseaux, sous-traitance, etc.)"),
+                        QStringLiteral("Vérouillage :"),
+                        QStringLiteral("Mot de passe :")};
+    QTest::newRow("Matériel")
+        << QStringLiteral("tsMateriel")
+        << QStringList {QStringLiteral("Renseignements relatifs au matériel de "
+                                       "production et matériel associé"),
+                        QStringLiteral("Automates"),
+                        QStringLiteral("Isolateurs"),
+                        QStringLiteral("Hottes"),
+                        QStringLiteral("Logiciels"),
+                        QStringLiteral("Matériels de contrôle"),
+                        QStringLiteral("Matériels de prévention"),
+                        QStringLiteral("Centrales de traitement de l'air"),
+                        QStringLiteral("Nom de l'automate :"),
+                        QStringLiteral("Nombre de préparations :"),
+                        QStringLiteral("Coût d'acquisition :"),
+                        QStringLiteral("Nombre d'années de fonctionnement :"),
+                        QStringLiteral("Choix du nombre d'années pour l'amortissement :"),
+                        QStringLiteral("Coût de la maintenance annuelle :"),
+                        QStringLiteral("Ajouter"),
+                        QStringLiteral("Supprimer"),
+                        QStringLiteral("Ajoute un nouvel enregistrement"),
+                        QStringLiteral("Supprime l'enregistrement sélectionné")};
+    QTest::newRow("Environnement")
+        << QStringLiteral("tsEnvironnement")
+        << QStringList {
+               QStringLiteral("Renseignements relatifs à l'environnement de fonctionnement"),
+               QStringLiteral("Fonctionnement"),
+               QStringLiteral("Consommations"),
+               QStringLiteral("Surface de la zône de pharmacotechnie :"),
+               QStringLiteral("en m²"),
+               QStringLiteral("/an"),
+               QStringLiteral("Décontamination aérienne :"),
+               QStringLiteral("Comptage particulaire en continu :"),
+               QStringLiteral("Gestion des déchets cytotoxiques :"),
+               QStringLiteral("Liées à l'équipement  :"),
+               QStringLiteral("(exemples : gants,  manchette,préfiltre, joints, agent "
+                              "stérilisant, sac de déchets)"),
+               QStringLiteral("Isolateur :"),
+               QStringLiteral("Hotte :"),
+               QStringLiteral("Automate :"),
+               QStringLiteral("Liées à la préparation :"),
+               QStringLiteral("(Solvants, DMS, ...)"),
+               QStringLiteral("Liées au contrôle :"),
+               QStringLiteral("(Aiguilles, tubes de prélèvement, colones HPLC )"),
+               QStringLiteral("Liées à l'hygiène : "),
+               QStringLiteral("(Contrôle microbien,tube+gélose)"),
+               QStringLiteral("Liées au transport interne :"),
+               QStringLiteral("Liées à l'externalisation : "),
+               QStringLiteral("(exemple : navette)")};
+    const QStringList equipe = {QStringLiteral("Nom :"),
+                                QStringLiteral("Equivalent temps plein en % :"),
+                                QStringLiteral("Ajouter"),
+                                QStringLiteral("Supprimer"),
+                                QStringLiteral("Ajoute un nouvel enregistrement"),
+                                QStringLiteral("Supprime l'enregistrement sélectionné")};
+    QTest::newRow("Préparation")
+        << QStringLiteral("tsPreparation")
+        << (QStringList {
+                QStringLiteral("Renseignements relatifs au personnel de l'unité de préparation")}
+            + equipe);
+    QTest::newRow("Contrôle") << QStringLiteral("tsControle")
+                              << (QStringList {QStringLiteral(
+                                      "Renseignements relatifs au personnel de contrôle")}
+                                  + equipe);
+    QTest::newRow("Prévention")
+        << QStringLiteral("tsPrevention")
+        << (QStringList {QStringLiteral("Renseignements relatifs au personnel de prévention"),
+                         QStringLiteral("Se"), QStringLiteral("Désignation")}
+            + equipe);
+    QTest::newRow("Résultats")
+        << QStringLiteral("tsResultat")
+        << QStringList {
+               QStringLiteral("Composante du coût relative à l'environnement de fonctionnement :"),
+               QStringLiteral("Composante du coût relative au matériel de production :"),
+               QStringLiteral("Composante du coût relative au matériel associé :"),
+               QStringLiteral("Composante du coût relative au matériel de prévention :"),
+               QStringLiteral(
+                   "Composante du coût relative au personnel de l'unité de préparation :"),
+               QStringLiteral("Composante du coût relative au personnel de l'unité de contrôle :"),
+               QStringLiteral(
+                   "Composante du coût relative au personnel de l'unité de prévention :"),
+               QStringLiteral("TOTAL :"),
+               QStringLiteral("%"),
+               QStringLiteral("Nombre de préparations annuelles :"),
+               QStringLiteral("Pour l'établissement"),
+               QStringLiteral("Dont externalisées"),
+               QStringLiteral("Nombre de contrôles annuels :"),
+               QStringLiteral("Coût de revient d'une préparation injectable :")};
+    QTest::newRow("liste")
+        << QStringLiteral("tsCalcul")
+        << QStringList {
+               QStringLiteral("Calcul et simulations"),
+               QStringLiteral("Verouillé"),
+               QStringLiteral("Ajoute une nouvelle simulation"),
+               QStringLiteral("Supprime la simulation sélectionnée"),
+               QStringLiteral("Duplique le calcul ou la simulation sélectionné"),
+               QStringLiteral("Pour visualiser les données, saisissez votre mot de passe :"),
+               QStringLiteral("Valider"),
+               QStringLiteral("Mot de passe erroné !")};
+}
+
+void TestCalculPage::quotedTexts()
+{
+    QFETCH(QString, zone);
+    QFETCH(QStringList, textes);
+    CalculScreen s;
+    QVERIFY(s.open());
+    QWidget *racine = zone == s.page->objectName() ? static_cast<QWidget *>(s.page)
+                                                   : s.page->findChild<QWidget *>(zone);
+    QVERIFY(racine);
+
+    QStringList vus;
+    const auto modele = [&vus](QAbstractItemModel *m) {
+        if (!m)
+            return;
+        for (int c = 0; c < m->columnCount(); ++c)
+            vus << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    };
+    for (QWidget *w : racine->findChildren<QWidget *>()) {
+        vus << w->statusTip();
+        if (auto *l = qobject_cast<QLabel *>(w))
+            vus << l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            vus << g->title();
+        else if (auto *b = qobject_cast<QAbstractButton *>(w))
+            vus << b->text();
+        else if (auto *t = qobject_cast<QTabWidget *>(w)) {
+            for (int i = 0; i < t->count(); ++i)
+                vus << t->tabText(i);
+        } else if (auto *bar = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < bar->count(); ++i)
+                vus << bar->tabText(i);
+        } else if (auto *v = qobject_cast<QTableView *>(w))
+            modele(v->model());
+    }
+    for (const QString &texte : std::as_const(textes)) {
+        if (!vus.contains(texte))
+            QFAIL(qPrintable(QStringLiteral("texte absent : \"%1\"").arg(texte)));
+    }
+}
+
 #include "test_calculpage.moc"

@@ -88,6 +88,16 @@ void TestIdentification::fieldsShowTheRow()
     QVERIFY(e.page->edtET_ID->alignment() & Qt::AlignRight);
     QCOMPARE(e.page->labStatut->text(), QStringLiteral("-"));
     QVERIFY(e.page->memReponse->isVisible());
+    QStringList libelles;
+    for (const QLabel *l : e.page->findChildren<QLabel *>())
+        libelles << l->text();
+    for (const QString &texte :
+         {QStringLiteral(" Renseignements relatifs à la gestion de l'UCPC"),
+          QStringLiteral("Nom de l'établissement :"), QStringLiteral("Code postal :"),
+          QStringLiteral("Ville :"), QStringLiteral("Type d'établissement :"),
+          QStringLiteral("Pharmacien responsable de l'activité :"),
+          QStringLiteral("Adresse e-mail :")})
+        QVERIFY2(libelles.contains(texte), qPrintable(texte));
     // Registration comes with its own feature.
     QCOMPARE(e.page->btnEnregistrer->text(), QStringLiteral("S'enregistrer sur internet"));
     QVERIFY(!e.page->btnEnregistrer->isEnabled());

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,7 +103,7 @@ private slots:
     void periodButtons();
     void periodDetailOpensEntryWindow();
 
-    void largeRegisterBenchmark();
+    void largeRegisterOpensAndScrolls();
 
 private:
     qint64 insertNc(int numero, const QDate &date, const QString &ordonnancier = {});
@@ -896,19 +895,17 @@ void TestNonConformite::periodDetailOpensEntryWindow()
 
 // Not a timed test: reports how long opening, scrolling and searching a
 // register of 100 000 rows take, and checks they reach the right rows.
-void TestNonConformite::largeRegisterBenchmark()
+// A register of 100 000 rows opens, scrolls to its end and is searched
+// through the page like a small one.
+void TestNonConformite::largeRegisterOpensAndScrolls()
 {
     exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
          "insert into NonConformite (NC_NUMERO, NC_DATE, NC_ORDONNANCIER, NC_PERSONNE, "
          "NC_SAISI_PAR) select i, date('2020-01-01', '+' || (i % 1500) || ' days'), "
          "'OR-' || i, 'Déclarant ' || (i % 97), 1 + i % 5 from n");
-    QElapsedTimer timer;
-    timer.start();
     showPage();
-    const qint64 opening = timer.elapsed();
     DataGrid *grid = m_page->dbgGrilleNc;
     QCOMPARE(grid->model()->rowCount(), 100000);
-    timer.restart();
     grid->setFocus();
     for (int i = 0; i < 50; ++i) {
         QTest::keyClick(grid, Qt::Key_PageDown);
@@ -916,15 +913,10 @@ void TestNonConformite::largeRegisterBenchmark()
     }
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     grid->viewport()->repaint();
-    const qint64 scrolling = timer.elapsed();
     QCOMPARE(m_dm->tblNonConformite->integer("NC_NUMERO"), qint64(100000));
-    timer.restart();
     m_page->edtOrdonancier->setFocus();
     QTest::keyClicks(m_page->edtOrdonancier, "or-5000");
     QCOMPARE(m_dm->tblNonConformite->text("NC_ORDONNANCIER"), QStringLiteral("OR-5000"));
-    qInfo("100 000 rows: page opened in %lld ms, 50 pages down and end in %lld ms, "
-          "prescription-book search typed in %lld ms",
-          opening, scrolling, timer.elapsed());
 }
 
 QTEST_MAIN(TestNonConformite)

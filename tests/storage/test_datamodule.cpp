@@ -67,9 +67,12 @@ private slots:
         QTest::addColumn<bool>("mainPresent");
         QTest::addColumn<bool>("qualityPresent");
         QTest::addColumn<QString>("missing");
-        QTest::newRow("main missing") << false << true << QString::fromLatin1(TdmdDatas::MainFileName);
-        QTest::newRow("quality missing") << true << false << QString::fromLatin1(TdmdDatas::QualityFileName);
-        QTest::newRow("both missing, main first") << false << false << QString::fromLatin1(TdmdDatas::MainFileName);
+        QTest::newRow("main missing")
+            << false << true << QString::fromLatin1(TdmdDatas::MainFileName);
+        QTest::newRow("quality missing")
+            << true << false << QString::fromLatin1(TdmdDatas::QualityFileName);
+        QTest::newRow("both missing, main first")
+            << false << false << QString::fromLatin1(TdmdDatas::MainFileName);
     }
     void missingFilesAreReported()
     {
@@ -89,7 +92,10 @@ private slots:
         const bool ok = dm.OuvreBaseDonnees(&error) && dm.OuvreBaseQualite(&error);
         QVERIFY(!ok);
         const QString path = QDir::toNativeSeparators(dir.filePath(missing));
-        QCOMPARE(error, QStringLiteral("Le fichier de données \"%1\" n'existe pas, l'application va se terminer !").arg(path));
+        QCOMPARE(error,
+                 QStringLiteral(
+                     "Le fichier de données \"%1\" n'existe pas, l'application va se terminer !")
+                     .arg(path));
         // The path of the last file tried is the one handed to the clipboard.
         QCOMPARE(opened.last().first().toString(), path);
     }

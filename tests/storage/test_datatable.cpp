@@ -45,13 +45,16 @@ private slots:
         QVERIFY(db.open());
         exec("CREATE TABLE Calcul (CA_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, CA_TITRE TEXT, "
              "CA_PREP_ETA INTEGER, CA_FT_SURFACE FLOAT, CA_VEROUILLE INTEGER)");
-        exec("CREATE TABLE Materiel (MA_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, MA_CALCUL INTEGER, "
+        exec("CREATE TABLE Materiel (MA_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, MA_CALCUL "
+             "INTEGER, "
              "MA_TYPE VARCHAR(1), MA_NOM TEXT, MA_CT_ACQUISITION FLOAT)");
-        exec("CREATE TABLE Utilisateur (UT_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, UT_NOM TEXT)");
+        exec("CREATE TABLE Utilisateur (UT_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, UT_NOM "
+             "TEXT)");
         exec("CREATE TABLE NonConformite (NC_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, "
              "NC_NUMERO INTEGER, NC_DATE DATE, NC_ORDONNANCIER VARCHAR(20), NC_SAISI_PAR INTEGER, "
              "NC_ANTICIPATION BOOLEAN DEFAULT 0)");
-        exec("INSERT INTO Calcul (CA_TITRE, CA_PREP_ETA) VALUES ('Réel', 1000), ('Simulation', 2000)");
+        exec("INSERT INTO Calcul (CA_TITRE, CA_PREP_ETA) VALUES ('Réel', 1000), ('Simulation', "
+             "2000)");
         exec("INSERT INTO Materiel (MA_CALCUL, MA_TYPE, MA_NOM) VALUES (1,'A','Automate 1'),"
              "(1,'I','Isolateur 1'),(1,'I','Isolateur 2'),(2,'H','Hotte 1')");
         exec("INSERT INTO Utilisateur (UT_NOM) VALUES ('Pharmacien'), ('Préparateur')");
@@ -79,7 +82,8 @@ private slots:
     void modelIsConsistent()
     {
         DataTable t(Conn, "NonConformite");
-        t.addLookup("NC_SAISI_PAR_LK", "NC_SAISI_PAR", Conn, "Utilisateur", "UT_COMPTEUR", "UT_NOM");
+        t.addLookup("NC_SAISI_PAR_LK", "NC_SAISI_PAR", Conn, "Utilisateur", "UT_COMPTEUR",
+                    "UT_NOM");
         QAbstractItemModelTester tester(&t, QAbstractItemModelTester::FailureReportingMode::QtTest);
         QVERIFY(t.open());
         t.append();
@@ -208,17 +212,22 @@ private slots:
         QTest::addColumn<int>("expectedNumero"); // 0: not found, cursor unchanged
         const int ci = DataTable::CaseInsensitive;
         const int partialCi = DataTable::Partial | DataTable::CaseInsensitive;
-        QTest::newRow("exact number") << "NC_NUMERO" << "NC_NUMERO" << QVariant(3) << 0 << 3;
-        QTest::newRow("number missing") << "NC_NUMERO" << "NC_NUMERO" << QVariant(12) << 0 << 0;
+        QTest::newRow("exact number") << "NC_NUMERO"
+                                      << "NC_NUMERO" << QVariant(3) << 0 << 3;
+        QTest::newRow("number missing") << "NC_NUMERO"
+                                        << "NC_NUMERO" << QVariant(12) << 0 << 0;
         QTest::newRow("prefix any case, first in order")
-            << "NC_ORDONNANCIER" << "NC_ORDONNANCIER" << QVariant("ab") << partialCi << 2;
-        QTest::newRow("prefix case sensitive") << "NC_ORDONNANCIER" << "NC_ORDONNANCIER"
-                                               << QVariant("ab") << int(DataTable::Partial) << 3;
-        QTest::newRow("exact any case") << "NC_NUMERO" << "NC_ORDONNANCIER" << QVariant("z-1") << ci << 1;
-        QTest::newRow("percent is literal")
-            << "NC_NUMERO" << "NC_ORDONNANCIER" << QVariant("%") << partialCi << 0;
-        QTest::newRow("quote is literal")
-            << "NC_NUMERO" << "NC_ORDONNANCIER" << QVariant("a'b") << partialCi << 0;
+            << "NC_ORDONNANCIER"
+            << "NC_ORDONNANCIER" << QVariant("ab") << partialCi << 2;
+        QTest::newRow("prefix case sensitive")
+            << "NC_ORDONNANCIER"
+            << "NC_ORDONNANCIER" << QVariant("ab") << int(DataTable::Partial) << 3;
+        QTest::newRow("exact any case") << "NC_NUMERO"
+                                        << "NC_ORDONNANCIER" << QVariant("z-1") << ci << 1;
+        QTest::newRow("percent is literal") << "NC_NUMERO"
+                                            << "NC_ORDONNANCIER" << QVariant("%") << partialCi << 0;
+        QTest::newRow("quote is literal") << "NC_NUMERO"
+                                          << "NC_ORDONNANCIER" << QVariant("a'b") << partialCi << 0;
     }
     void locate()
     {
@@ -264,7 +273,8 @@ private slots:
         QFETCH(int, numero);
         QFETCH(QString, name);
         DataTable t(Conn, "NonConformite");
-        t.addLookup("NC_SAISI_PAR_LK", "NC_SAISI_PAR", Conn, "Utilisateur", "UT_COMPTEUR", "UT_NOM");
+        t.addLookup("NC_SAISI_PAR_LK", "NC_SAISI_PAR", Conn, "Utilisateur", "UT_COMPTEUR",
+                    "UT_NOM");
         QVERIFY(t.open());
         QVERIFY(t.locate("NC_NUMERO", numero));
         QCOMPARE(t.text("NC_SAISI_PAR_LK"), name);
@@ -275,12 +285,13 @@ private slots:
     void lookupFollowsAnEditedKey()
     {
         DataTable t(Conn, "NonConformite");
-        t.addLookup("NC_SAISI_PAR_LK", "NC_SAISI_PAR", Conn, "Utilisateur", "UT_COMPTEUR", "UT_NOM");
+        t.addLookup("NC_SAISI_PAR_LK", "NC_SAISI_PAR", Conn, "Utilisateur", "UT_COMPTEUR",
+                    "UT_NOM");
         QVERIFY(t.open());
         QSignalSpy spy(&t, &DataTable::valueChanged);
         t.setValue("NC_SAISI_PAR", 1);
         QCOMPARE(t.text("NC_SAISI_PAR_LK"), QStringLiteral("Pharmacien"));
-        QVERIFY(spy.contains(QVariantList{QStringLiteral("NC_SAISI_PAR_LK")}));
+        QVERIFY(spy.contains(QVariantList {QStringLiteral("NC_SAISI_PAR_LK")}));
     }
 
     void nullsAndEmptyNumbers()
@@ -329,7 +340,8 @@ private slots:
         QCOMPARE(t.recordCount(), 100004);
         // Numbers 1, 2, 3, 5, then 10, 11, ...: row r >= 4 holds r + 6.
         QCOMPARE(t.valueAt(99999, "NC_NUMERO").toLongLong(), 100005);
-        QVERIFY(t.locate("NC_ORDONNANCIER", "ord-0999", DataTable::Partial | DataTable::CaseInsensitive));
+        QVERIFY(t.locate("NC_ORDONNANCIER", "ord-0999",
+                         DataTable::Partial | DataTable::CaseInsensitive));
         QCOMPARE(t.text("NC_ORDONNANCIER"), QStringLiteral("ORD-099900"));
     }
 
