@@ -428,11 +428,6 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     }
 }
 
-void DataGrid::focusOutEvent(QFocusEvent *event)
-{
-    QTableView::focusOutEvent(event);
-}
-
 void DataGrid::onFocusChanged(QWidget *old, QWidget *now)
 {
     if (!m_table || editTriggers() == QAbstractItemView::NoEditTriggers)

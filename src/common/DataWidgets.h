@@ -104,7 +104,6 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void syncFromTable();

@@ -114,7 +114,6 @@ DataGrid *TfrmParametreNc::makeGrid(DataTable *table, const QString &name, Liste
     grid->setEditable(true);
     installGridDeleteKey(grid, [this, liste] { Supprime(liste); });
     installGridFind(grid);
-    installDropUntouchedRow(grid);
     prepareGrid(grid);
     return grid;
 }

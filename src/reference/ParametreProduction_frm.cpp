@@ -102,7 +102,6 @@ QWidget *TfrmParametreProduction::buildPage(ListeReference liste, DataGrid *&gri
     grid->setEditable(true);
     installGridDeleteKey(grid, [this, liste] { Supprime(liste); });
     installGridFind(grid);
-    installDropUntouchedRow(grid);
     prepareGrid(grid);
     layout->addWidget(grid, 1);
 

@@ -143,35 +143,6 @@ private:
     QString m_last;
 };
 
-class DropUntouchedRowFilter : public QObject
-{
-public:
-    explicit DropUntouchedRowFilter(DataGrid *grid)
-        : QObject(grid)
-        , m_grid(grid)
-    {
-        grid->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        // Runs before the grid's own handling of the focus leaving it.
-        if (event->type() != QEvent::FocusOut)
-            return false;
-        QWidget *now = QApplication::focusWidget();
-        if (now && m_grid->isAncestorOf(now))
-            return false;
-        DataTable *table = m_grid->table();
-        if (table && table->state() == DataTable::Insert && !table->isModified())
-            AnnuleInsertion(m_grid);
-        return false;
-    }
-
-private:
-    DataGrid *m_grid;
-};
-
 class FocusLeaveWatcher : public QObject
 {
 public:
@@ -193,26 +164,7 @@ private:
 
 } // namespace
 
-void AnnuleInsertion(DataGrid *grid)
-{
-    DataTable *table = grid->table();
-    if (!table || table->state() != DataTable::Insert)
-        return;
-    {
-        const QSignalBlocker blocker(grid->selectionModel());
-        table->cancel();
-    }
-    // The grid follows the table's cursor again.
-    if (table->currentRow() >= 0) {
-        const QModelIndex index
-            = table->index(table->currentRow(),
-                           grid->currentIndex().column() < 0 ? 0 : grid->currentIndex().column());
-        grid->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    }
-    grid->viewport()->update();
-}
-
-void SupprimeAvecControle(QWidget *parent, TdmdDatas *dm, ListeReference liste, DataGrid *grid)
+void SupprimeAvecControle(QWidget *parent, TdmdDatas *dm, ListeReference liste, DataGrid *)
 {
     DataTable *table = tableDeListe(dm, liste);
     if (!table || !table->isOpen() || table->currentRow() < 0)
@@ -227,8 +179,8 @@ void SupprimeAvecControle(QWidget *parent, TdmdDatas *dm, ListeReference liste, 
     }
     if (!prompts().question(parent, QuestionSuppression(liste)))
         return;
-    if (table->state() == DataTable::Insert && grid && grid->table() == table) {
-        AnnuleInsertion(grid);
+    if (table->state() == DataTable::Insert) {
+        table->cancel();
         return;
     }
     if (!table->remove())
@@ -282,22 +234,6 @@ int findInGrid(DataGrid *grid, const QString &text)
     return -1;
 }
 
-void installDropUntouchedRow(DataGrid *grid)
-{
-    new DropUntouchedRowFilter(grid);
-    // The focus may also leave from a cell editor, which the grid does not
-    // see: the editor has stored its text by then.
-    onFocusLeaving(grid, [grid] {
-        DataTable *table = grid->table();
-        if (!table)
-            return;
-        if (table->state() == DataTable::Insert && !table->isModified())
-            AnnuleInsertion(grid);
-        else
-            ValideSaisie(table);
-    });
-}
-
 void onFocusLeaving(QWidget *container, std::function<void()> action)
 {
     new FocusLeaveWatcher(container, std::move(action));
@@ -305,9 +241,6 @@ void onFocusLeaving(QWidget *container, std::function<void()> action)
 
 void prepareGrid(DataGrid *grid)
 {
-    // Room for row numbers up to 999.
-    grid->verticalHeader()->setFixedWidth(
-        grid->fontMetrics().horizontalAdvance(QStringLiteral("999")) + 10);
     grid->verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
 }
 

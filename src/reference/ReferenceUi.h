@@ -24,14 +24,6 @@ class TdmdDatas;
 // `grid` is the list's grid (it keeps its cursor while a new row is dropped).
 void SupprimeAvecControle(QWidget *parent, TdmdDatas *dm, ListeReference liste, DataGrid *grid);
 
-// Drops the row being inserted in the grid's table without the grid moving
-// its cursor (and so posting the row) while the row goes.
-void AnnuleInsertion(DataGrid *grid);
-
-// When the focus leaves the grid (or a cell editor of it): a new row left as
-// it was appended is dropped, any other pending edit is posted.
-void installDropUntouchedRow(DataGrid *grid);
-
 // Runs `action` when Ctrl+Alt+Z (exactly Ctrl and Alt) is pressed while the
 // focus is inside `window`. The window sees the key before its controls and
 // lets it go on.

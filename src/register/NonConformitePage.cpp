@@ -431,7 +431,6 @@ QWidget *NonConformitePage::creePeriodes()
     dbgNcDetail->setAlternatingRowColors(true);
     dbgNcDetail->setWordWrap(false);
     dbgNcDetail->verticalHeader()->setDefaultSectionSize(22);
-    dbgNcDetail->verticalHeader()->setFixedWidth(14);
     dbgNcDetail->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     dbgNcDetail->horizontalHeader()->setHighlightSections(false);
     dbgNcDetail->horizontalHeader()->setSectionsClickable(false);
