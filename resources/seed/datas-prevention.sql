@@ -1,17 +1,5 @@
--- Main file "Datas.ABS": reference rows of the prevention tables (current
--- layout only).
-
--- Prevention types.
-INSERT INTO TypePrevention (TP_COMPTEUR, TP_NOM)
-VALUES
-  (1, 'Médecine du travail'),
-  (2, 'Surveillance biologique des agents exposés'),
-  (3, 'Formation et habilitation des manipulateurs'),
-  (4, 'Équipements de protection individuelle'),
-  (5, 'Gestion des déchets cytotoxiques'),
-  (6, 'Conduite à tenir en cas d''exposition accidentelle'),
-  (7, 'Contrôles d''environnement (air, surfaces)'),
-  (8, 'Nettoyage et décontamination');
+-- Main file "Datas.ABS": prevention lines of the example simulation (current
+-- layout only; the prevention types are in datas-typeprevention.sql).
 
 -- Prevention staff of the example simulation (calculation 2).
 INSERT INTO Prevention (PR_COMPTEUR, PR_CALCUL, PR_TYPE, PR_NOM, PR_POURCENTAGE)

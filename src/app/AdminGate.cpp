@@ -2,8 +2,9 @@
 
 #include "app/Settings.h"
 
+#include "storage/SecretHash.h"
+
 #include <QByteArray>
-#include <sodium.h>
 
 namespace olmu::admin {
 
@@ -12,12 +13,6 @@ namespace {
 // The code in force on a new installation, until the administrator changes it
 // (README: "Code administrateur").
 constexpr char CodeParDefaut[] = "K4TR9VZ";
-
-bool initSodium()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
 
 QString &cheminImpose()
 {
@@ -67,25 +62,14 @@ bool CodeConforme(const QString &code)
 
 QString HacheCode(const QString &code)
 {
-    if (!initSodium())
-        return {};
-    const QByteArray clear = code.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, clear.constData(), quint64(clear.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
-        return {};
-    return QString::fromLatin1(out);
+    return storage::hacheSecret(code);
 }
 
 bool VerifieHache(const QString &hash, const QString &code)
 {
-    if (hash.isEmpty() || !initSodium())
-        return false;
-    const QByteArray stored = hash.toLatin1();
-    const QByteArray clear = code.toUtf8();
-    return crypto_pwhash_str_verify(stored.constData(), clear.constData(), quint64(clear.size()))
-        == 0;
+    // A stored hash whose cost is above the program's own is invalid: it
+    // would freeze the window at every prompt.
+    return storage::verifieSecret(hash, code);
 }
 
 QString cheminConfiguration()

@@ -31,7 +31,8 @@ bool CodeConforme(const QString &code);
 // A salted hash of the code (argon2id, libsodium's string form, which holds
 // the salt and the cost settings); empty when hashing fails.
 QString HacheCode(const QString &code);
-// True when `code` is the code that `hash` was made from.
+// True when `code` is the code that `hash` was made from. A hash whose cost
+// is above the program's own, or that is not well formed, never matches.
 bool VerifieHache(const QString &hash, const QString &code);
 
 // The settings file used by the gate: the program's own settings file unless

@@ -6,6 +6,7 @@
 #include "app/ParametresPage.h"
 #include "app/Settings.h"
 #include "app/ShadeForm.h"
+#include "app/RapportEcriture.h"
 #include "common/Prompts.h"
 #include "costing/CalculPage.h"
 #include "establishment/IdentificationPage.h"
@@ -336,6 +337,7 @@ bool TfrmMain::FormCreate(QString *error)
     if (!openDatabases(error))
         return false;
 
+    m_rapport = new RapportEcriture(m_dm, this);
     buildPages();
     m_pgcMain->setCurrentIndex(0);
     m_pgcPresentation->setCurrentIndex(0);
@@ -345,25 +347,43 @@ bool TfrmMain::FormCreate(QString *error)
     return true;
 }
 
-void TfrmMain::FormClose()
+bool TfrmMain::FormClose()
 {
     if (!m_created || m_closed)
-        return;
-    m_closed = true;
+        return true;
 
+    // Failures are gathered into the one question below.
+    if (m_rapport)
+        m_rapport->setMuet(true);
     // The editor first: it posts its lines and a password being typed.
     if (m_calcul)
         m_calcul->FormClose();
-    // Edits made through bound fields are kept, never dropped.
+    // Edits made through bound fields are kept, never dropped: those of
+    // the four tables named, then any other still pending.
     const QList<DataTable *> tables
         = {m_dm->tblEtablissement, m_dm->tblQualite, m_dm->tblTexte, m_dm->tblCalcul};
-    for (DataTable *table : tables) {
-        if (table && !ValideSaisie(table))
-            prompts().information(this,
-                                  QStringLiteral("La modification de la table %1 n'a pas pu "
-                                                 "être enregistrée :\n%2")
-                                      .arg(table->tableName(), table->lastError()));
+    for (DataTable *table : tables)
+        ValideSaisie(table);
+    for (DataTable *table : m_dm->tablesEnSaisie())
+        ValideSaisie(table);
+    const QList<DataTable *> pending = m_dm->tablesEnSaisie();
+    if (m_rapport) {
+        m_rapport->oublie();
+        m_rapport->setMuet(false);
     }
+    if (!pending.isEmpty()) {
+        QString text = QStringLiteral("Des modifications n'ont pas pu être enregistrées :");
+        for (DataTable *table : pending)
+            text += QStringLiteral("\n- table %1 du fichier « %2 » : %3")
+                        .arg(table->tableName(),
+                             QDir::toNativeSeparators(table->database().databaseName()),
+                             table->lastError());
+        text += QStringLiteral("\n\nVoulez-vous quitter quand même ? Ces modifications seront "
+                               "perdues.");
+        if (!prompts().question(this, text))
+            return false; // the user stays to correct or cancel them
+    }
+    m_closed = true;
 
     if (QCheckBox *chk = chkRechercheMaj())
         RechercheMajAuDemarrage = chk->isChecked();
@@ -373,11 +393,15 @@ void TfrmMain::FormClose()
                               QStringLiteral("Le fichier de paramètres \"%1\" ne peut pas "
                                              "être enregistré.")
                                   .arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    if (!FormClose()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 

@@ -46,8 +46,10 @@ public:
     // message in `error`); the other file is not opened.
     bool FormCreate(QString *error = nullptr);
     // Close handler (also run by "Quitter" through close()): posts the
-    // pending edits, then writes the settings file.
-    void FormClose();
+    // pending edits, then writes the settings file. When an edit cannot be
+    // written, says so and asks whether to quit anyway; false when the user
+    // chooses to stay (nothing else is done then).
+    bool FormClose();
 
     // Brings the window (and the dialog open over it, if any) to the front.
     void activeFenetre();
@@ -99,6 +101,7 @@ private:
     bool vfDeveloppement = false;
     bool m_created = false;
     bool m_closed = false;
+    class RapportEcriture *m_rapport = nullptr;
 
     QTabWidget *m_pgcMain = nullptr;
     QTabWidget *m_pgcPresentation = nullptr;

@@ -110,7 +110,12 @@ bool writeIniValue(const QString &iniPath, const QString &section, const QString
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    // The settings hold the administrator code's hash: readable by their
+    // owner only, where the platform has such permissions.
+    QFile::setPermissions(iniPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 bool readIniBool(const QString &iniPath, const QString &section, const QString &key,
@@ -120,6 +125,15 @@ bool readIniBool(const QString &iniPath, const QString &section, const QString &
     bool ok = false;
     const qlonglong number = text.toLongLong(&ok);
     return ok ? number != 0 : defaultValue;
+}
+
+qint64 readIniInt(const QString &iniPath, const QString &section, const QString &key,
+                  qint64 defaultValue, qint64 minimum, qint64 maximum)
+{
+    const QString text = readIniValue(iniPath, section, key).trimmed();
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    return ok && number >= minimum && number <= maximum ? number : defaultValue;
 }
 
 void LitConfiguration(const QString &iniPath)

@@ -29,13 +29,20 @@ QString settingsFilePathFor(const QString &programFile);
 QString readIniValue(const QString &iniPath, const QString &section, const QString &key,
                      const QString &defaultValue = {});
 // Sets `key` in `section` (creating the file or the section when missing),
-// keeping the rest of the file. False when the file cannot be written.
+// keeping the rest of the file; the file is readable by its owner only
+// where the platform allows. False when the file cannot be written.
 bool writeIniValue(const QString &iniPath, const QString &section, const QString &key,
                    const QString &value);
 // A boolean written as an integer: any integer other than 0 is true; a
 // missing or non-numeric value is `defaultValue`.
 bool readIniBool(const QString &iniPath, const QString &section, const QString &key,
                  bool defaultValue = false);
+
+// An integer setting: written in decimal digits only and within
+// [minimum, maximum]; anything else ("1e26", "12abc", a number beyond the
+// range) is invalid and reads as `defaultValue`.
+qint64 readIniInt(const QString &iniPath, const QString &section, const QString &key,
+                  qint64 defaultValue, qint64 minimum, qint64 maximum);
 
 // Sets RechercheMajAuDemarrage from the settings file (false when missing).
 // An empty path means settingsFilePath().

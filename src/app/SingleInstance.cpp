@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "storage/Sauvegardes.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -38,12 +40,22 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
     : QObject(parent)
     , m_name(serverName(programDir))
 {
-    // The lock decides who runs: it is freed by the system when its owner
-    // ends, even after a crash (the owner's process id is checked).
+    // The lock decides who runs: a file beside the database files, so that
+    // two users of one shared program folder do not both open them. It is
+    // freed by the system when its owner ends, even after a crash (the
+    // owner's process id is checked).
     m_lock = std::make_unique<QLockFile>(
-        QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")));
+        QDir(programDir).filePath(QString::fromLatin1(storage::NomFichierVerrou)));
     m_lock->setStaleLockTime(0);
     m_primary = m_lock->tryLock(0);
+    if (!m_primary && m_lock->error() == QLockFile::PermissionError) {
+        // A folder that cannot be written: the guard falls back to one
+        // copy per user.
+        m_lock = std::make_unique<QLockFile>(
+            QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")));
+        m_lock->setStaleLockTime(0);
+        m_primary = m_lock->tryLock(0);
+    }
     if (m_primary)
         listen();
 }

@@ -1,8 +1,10 @@
-// One running copy of the program per user and program folder.
+// One running copy of the program per program folder, whoever runs it.
 //
-// The first copy holds a lock file and listens on a local socket; a copy
-// started while it runs connects to that socket, which asks the first copy to
-// come to the front, and then ends without doing anything else.
+// The first copy holds a lock file beside the database files ("olmu.lock")
+// and listens on a local socket of its user; a copy started while it runs
+// connects to that socket, which asks the first copy to come to the front,
+// and then ends without doing anything else. When the running copy belongs
+// to another user, it cannot be reached: the new copy says so and ends.
 #pragma once
 
 #include <QObject>

@@ -1,20 +1,13 @@
 // olmu-cli [--data DIR] COMMAND ...
 #include "app/Cli.h"
+#include "cli/CliArgs.h"
+#include "cli/CliSauvegarde.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 using namespace olmu;
-
-static int usage(QTextStream &err)
-{
-    err << "Usage : olmu-cli [--data DOSSIER] open\n"
-           "        olmu-cli [--data DOSSIER] cost ID [--json]\n"
-           "        olmu-cli [--data DOSSIER] periods [--json]\n";
-    err.flush();
-    return 1;
-}
 
 int main(int argc, char **argv)
 {
@@ -24,35 +17,55 @@ int main(int argc, char **argv)
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
 
-    QStringList args = app.arguments().mid(1);
-    QString dataDir = QCoreApplication::applicationDirPath();
-    if (args.size() >= 2 && args.at(0) == QLatin1String("--data")) {
-        dataDir = args.at(1);
-        args = args.mid(2);
+    const cli::CliArgs args = cli::lisArguments(app.arguments().mid(1));
+    if (args.help) {
+        out << cli::usage();
+        return 0;
     }
-    if (args.isEmpty())
-        return usage(err);
-    const QString command = args.takeFirst();
-    int (*run)(cli::Context &) = nullptr;
-    if (command == QLatin1String("open"))
-        run = cli::runOpen;
-    else if (command == QLatin1String("cost"))
-        run = cli::runCost;
-    else if (command == QLatin1String("periods"))
-        run = cli::runPeriods;
-    else
-        return usage(err);
+    if (!args.ok()) {
+        err << args.error << '\n' << cli::usage();
+        return 1;
+    }
+    const QString dataDir = QDir(args.dataDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                        : args.dataDir)
+                                .absolutePath();
+    if (!QFileInfo(dataDir).isDir()) {
+        err << "Le dossier « " << QDir::toNativeSeparators(dataDir) << " » n'existe pas.\n";
+        return 1;
+    }
+    // A restore opens nothing: the file it replaces may be damaged.
+    if (args.command == QLatin1String("restore")) {
+        const int rc = cli::runRestore(dataDir, args.arguments.value(0), out, err);
+        out.flush();
+        err.flush();
+        return rc;
+    }
 
     TdmdDatas dm;
-    dm.setDataDir(QDir(dataDir).absolutePath());
+    dm.setDataDir(dataDir);
     QString error;
     if (!dm.OuvreBaseDonnees(&error) || !dm.OuvreBaseQualite(&error)) {
         err << error << '\n';
         err.flush();
         return 1;
     }
-    cli::Context ctx {&dm, out, err, args};
-    const int rc = run(ctx);
+    int rc = 1;
+    if (args.command == QLatin1String("backup")) {
+        rc = cli::runBackup(dm, out, err);
+    } else {
+        int (*run)(cli::Context &) = nullptr;
+        if (args.command == QLatin1String("open"))
+            run = cli::runOpen;
+        else if (args.command == QLatin1String("cost"))
+            run = cli::runCost;
+        else
+            run = cli::runPeriods;
+        QStringList commandArgs = args.arguments;
+        if (args.json)
+            commandArgs << QStringLiteral("--json");
+        cli::Context ctx {&dm, out, err, commandArgs};
+        rc = run(ctx);
+    }
     out.flush();
     err.flush();
     return rc;

@@ -3,9 +3,11 @@
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"
+#include "common/Prompts.h"
 #include "storage/Datas_dmd.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QStyleFactory>
 
@@ -20,7 +22,13 @@ int main(int argc, char **argv)
     // A copy already runs: bring it to the front and end, opening nothing.
     olmu::SingleInstance instance(QCoreApplication::applicationDirPath());
     if (!instance.isPrimary()) {
-        instance.activateRunning();
+        if (!instance.activateRunning())
+            olmu::prompts().information(
+                nullptr,
+                QStringLiteral("Olmu est déjà ouvert sur le dossier « %1 », par un autre "
+                               "utilisateur ou une autre session.")
+                    .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())),
+                QStringLiteral("Olmu"));
         return 0;
     }
 
@@ -34,6 +42,11 @@ int main(int argc, char **argv)
         return 1;
     QObject::connect(&instance, &olmu::SingleInstance::activationRequested, frmMain.get(),
                      &olmu::TfrmMain::activeFenetre);
+
+    // The first start of each day keeps a copy of both files.
+    QString backupError;
+    if (!dm.sauvegarde(true, nullptr, &backupError))
+        olmu::prompts().information(frmMain.get(), backupError, QStringLiteral("Olmu"));
 
     olmu::ScreenKeys::install();
     frmMain->show();

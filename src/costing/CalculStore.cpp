@@ -1,12 +1,12 @@
 #include "costing/CalculStore.h"
 
 #include "common/GCode.h"
+#include "storage/SecretHash.h"
 
 #include <QCollator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
-#include <sodium.h>
 
 namespace olmu {
 
@@ -144,31 +144,16 @@ QString LegendeSurface(const QSqlDatabase &db)
 
 QString HashMotDePasse(const QString &motDePasse)
 {
-    if (motDePasse.isEmpty())
-        return {};
-    if (sodium_init() < 0)
-        return {};
-    const QByteArray clair = motDePasse.toUtf8();
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, clair.constData(), quint64(clair.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
-        return {};
-    return QString::fromLatin1(hash);
+    return storage::hacheSecret(motDePasse);
 }
 
 bool VerifieMotDePasse(const QString &saisi, const QString &stocke)
 {
     if (stocke.isEmpty())
         return saisi.isEmpty();
-    if (!stocke.startsWith(QLatin1String("$argon2")))
+    if (!storage::estHache(stocke))
         return saisi == stocke;
-    if (sodium_init() < 0)
-        return false;
-    const QByteArray hash = stocke.toLatin1();
-    const QByteArray clair = saisi.toUtf8();
-    return crypto_pwhash_str_verify(hash.constData(), clair.constData(), quint64(clair.size()))
-        == 0;
+    return storage::verifieSecret(stocke, saisi);
 }
 
 // ---- duplication and deletion ----------------------------------------------

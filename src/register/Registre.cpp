@@ -231,18 +231,31 @@ bool CalculePeriode(DataTable *periodes)
     return ValideSaisie(periodes);
 }
 
-void CalculePeriodes(DataTable *periodes)
+bool CalculePeriodes(DataTable *periodes)
 {
     if (!periodes || !periodes->isOpen())
-        return;
-    ValideSaisie(periodes);
-    for (int row = 0; row < periodes->recordCount(); ++row) {
+        return false;
+    if (!ValideSaisie(periodes))
+        return false; // the pending edit stays for the user to correct
+    // All the periods or none: a stop midway leaves every period as it was.
+    QSqlDatabase db = periodes->database();
+    const bool transaction = db.transaction();
+    bool ok = true;
+    for (int row = 0; ok && row < periodes->recordCount(); ++row) {
         if (periodes->valueAt(row, QStringLiteral("PE_TERMINEE")).toBool())
             continue;
-        periodes->setCurrentRow(row);
-        CalculePeriode(periodes);
+        ok = periodes->setCurrentRow(row) && CalculePeriode(periodes);
+    }
+    if (ok && transaction)
+        ok = db.commit();
+    if (!ok) {
+        periodes->cancel();
+        if (transaction)
+            db.rollback();
+        periodes->refresh(); // what the file holds again
     }
     periodes->last();
+    return ok;
 }
 
 bool AjoutePeriode(DataTable *periodes, const QDate &date)

@@ -78,9 +78,10 @@ int CompteNcPeriode(const QSqlDatabase &db, const QDate &debut, const QDate &fin
 // count and more than 0 preparations. Otherwise each keeps its former value.
 bool CalculePeriode(DataTable *periodes);
 
-// Recomputes every period that is not finished; the cursor ends on the last
-// period.
-void CalculePeriodes(DataTable *periodes);
+// Recomputes every period that is not finished, in one transaction; the
+// cursor ends on the last period. False (and nothing changed) when a period
+// cannot be written.
+bool CalculePeriodes(DataTable *periodes);
 
 // Appends a period starting `date`, open, and posts it.
 bool AjoutePeriode(DataTable *periodes, const QDate &date);

@@ -2,9 +2,14 @@
 
 #include "common/GCode.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
+
+#include <cmath>
+#include <optional>
 
 namespace olmu {
 
@@ -37,6 +42,20 @@ DataTable::FieldKind kindOfDeclaredType(const QString &declared)
         return DataTable::FloatField;
     return DataTable::TextField;
 }
+
+// A real as a 64-bit integer, or nothing when it has no such value (beyond
+// the range, not a number): converting it would wrap.
+std::optional<qint64> wholeNumber(double d)
+{
+    if (!std::isfinite(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(d);
+}
+
+// Range of a column declared INTEGER (32-bit signed); the key column is not
+// limited.
+constexpr qint64 IntegerMin = -2147483648LL;
+constexpr qint64 IntegerMax = 2147483647LL;
 
 } // namespace
 
@@ -80,13 +99,16 @@ void DataTable::clearFilter()
 
 void DataTable::setMaster(DataTable *master, const QString &detailField, const QString &masterField)
 {
-    if (m_master)
+    if (m_master) {
         disconnect(m_master, nullptr, this, nullptr);
+        m_master->m_details.removeAll(QPointer<DataTable>(this));
+    }
     m_master = master;
     m_detailField = detailField;
     m_masterField = masterField;
     m_lastMasterValue = QVariant();
     if (master) {
+        master->m_details.append(this);
         connect(master, &DataTable::currentRowChanged, this, &DataTable::onMasterChanged);
         connect(master, &DataTable::afterPost, this, &DataTable::onMasterChanged);
         connect(master, &DataTable::reloaded, this, &DataTable::onMasterChanged);
@@ -201,8 +223,8 @@ void DataTable::refresh()
 {
     if (!isOpen())
         return;
-    if (isEditing())
-        post();
+    if (isEditing() && !post())
+        return; // the pending edit stays on screen
     reloadKeepingKey(currentKey());
 }
 
@@ -255,8 +277,8 @@ void DataTable::reloadKeepingKey(qint64 key)
 {
     if (!isOpen())
         return;
-    if (isEditing())
-        post();
+    if (isEditing() && !post())
+        return; // the pending edit stays on screen
     beginResetModel();
     loadKeys();
     int row = key > 0 ? m_keys.indexOf(key) : -1;
@@ -328,7 +350,8 @@ QVariant DataTable::fromStorage(FieldKind kind, const QVariant &stored)
         if (ok)
             return v;
         const double d = stored.toDouble(&ok);
-        return ok ? QVariant(qint64(d)) : QVariant();
+        const std::optional<qint64> whole = ok ? wholeNumber(d) : std::nullopt;
+        return whole ? QVariant(*whole) : QVariant();
     }
     case FloatField: {
         bool ok = false;
@@ -364,14 +387,17 @@ QVariant DataTable::toStorage(FieldKind kind, const QVariant &value)
     case IntegerField: {
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return QVariant();
-        if (value.typeId() == QMetaType::Double)
-            return qint64(value.toDouble());
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+            const std::optional<qint64> whole = wholeNumber(value.toDouble());
+            return whole ? QVariant(*whole) : QVariant();
+        }
         bool ok = false;
         const qint64 v = value.toLongLong(&ok);
         if (ok)
             return v;
         const double d = lireNombre(value.toString(), &ok);
-        return ok ? QVariant(qint64(d)) : QVariant();
+        const std::optional<qint64> whole = ok ? wholeNumber(d) : std::nullopt;
+        return whole ? QVariant(*whole) : QVariant();
     }
     case FloatField: {
         if (value.typeId() == QMetaType::QString) {
@@ -435,8 +461,14 @@ void DataTable::fetchBlock(int row) const
         map[i] = rec.indexOf(m_fields.at(i));
     while (q.next()) {
         QVector<QVariant> values(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i)
+        for (int i = 0; i < m_fields.size(); ++i) {
             values[i] = map[i] < 0 ? QVariant() : fromStorage(m_kinds.at(i), q.value(map[i]));
+            if (i > 0 && m_kinds.at(i) == IntegerField && !values.at(i).isNull()) {
+                const qint64 v = values.at(i).toLongLong();
+                if (v < IntegerMin || v > IntegerMax)
+                    values[i] = QVariant(); // beyond the column's range: invalid
+            }
+        }
         m_cache.insert(values.value(0).toLongLong(), values);
     }
 }
@@ -565,6 +597,10 @@ bool DataTable::setCurrentRow(int row)
         return false;
     if (row == m_current)
         return true;
+    // The details of the row being left are written first: a detail that
+    // cannot be written keeps the cursor where it is.
+    if (!postDetails())
+        return false;
     if (isEditing()) {
         const qint64 keyBefore = m_keys.value(row, 0);
         if (!post())
@@ -624,12 +660,18 @@ void DataTable::edit()
     setState(Edit);
 }
 
-void DataTable::append()
+bool DataTable::append()
 {
     if (!isOpen())
-        return;
-    if (isEditing())
-        post();
+        return false;
+    if (isEditing() && !post()) {
+        // The pending edit stays; the new row is refused.
+        if (!m_appendRefused) {
+            m_appendRefused = true;
+            QTimer::singleShot(0, this, [this] { m_appendRefused = false; });
+        }
+        return false;
+    }
     m_buffer = QVector<QVariant>(m_fields.size());
     m_touched = QVector<bool>(m_fields.size(), false);
     for (auto it = m_defaults.constBegin(); it != m_defaults.constEnd(); ++it) {
@@ -653,18 +695,40 @@ void DataTable::append()
     m_current = row;
     emit stateChanged(m_state);
     emit currentRowChanged(row);
+    return true;
 }
 
-void DataTable::setValue(const QString &field, const QVariant &value)
+bool DataTable::setValue(const QString &field, const QVariant &value)
 {
     if (!isOpen() || m_current < 0 || m_lookups.contains(field))
-        return;
+        return false;
+    // The row of a refused append is not there: what was meant for it must
+    // not land in the pending edit of another row.
+    if (m_appendRefused)
+        return false;
     const int i = m_fieldIndex.value(field, -1);
     if (i < 0)
-        return;
+        return false;
+    const QVariant v = fromStorage(m_kinds.at(i), toStorage(m_kinds.at(i), value));
+    if (m_kinds.at(i) == IntegerField && i > 0) {
+        const bool given = value.isValid() && !value.isNull()
+            && !(value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty());
+        if (given && v.isNull()) {
+            m_lastError = QStringLiteral("Valeur non valide pour %1 : %2")
+                              .arg(field, value.toString());
+            return false;
+        }
+        if (!v.isNull() && (v.toLongLong() < IntegerMin || v.toLongLong() > IntegerMax)) {
+            m_lastError = QStringLiteral("Valeur hors limites pour %1 (de %2 à %3) : %4")
+                              .arg(field)
+                              .arg(IntegerMin)
+                              .arg(IntegerMax)
+                              .arg(value.toString());
+            return false;
+        }
+    }
     if (m_state == Browse)
         edit();
-    const QVariant v = fromStorage(m_kinds.at(i), toStorage(m_kinds.at(i), value));
     const bool changed = m_buffer[i] != v || m_buffer[i].isNull() != v.isNull();
     m_buffer[i] = v;
     m_touched[i] = true;
@@ -683,6 +747,30 @@ void DataTable::setValue(const QString &field, const QVariant &value)
         }
         emit valueChanged(field);
     }
+    return true;
+}
+
+QString DataTable::messageEchec() const
+{
+    return QStringLiteral("Les modifications de la table %1 n'ont pas pu être enregistrées "
+                          "dans le fichier « %2 » :\n%3\n\nCorrigez la saisie ou annulez-la.")
+        .arg(m_table, QDir::toNativeSeparators(database().databaseName()), m_lastError);
+}
+
+bool DataTable::failPost(const QString &engineText)
+{
+    m_lastError = engineText;
+    emit postFailed(messageEchec());
+    return false;
+}
+
+bool DataTable::postDetails()
+{
+    for (const QPointer<DataTable> &detail : std::as_const(m_details)) {
+        if (detail && detail->isOpen() && (!detail->postDetails() || !ValideSaisie(detail)))
+            return false;
+    }
+    return true;
 }
 
 bool DataTable::post()
@@ -709,10 +797,8 @@ bool DataTable::post()
             for (const QVariant &b : binds)
                 q.addBindValue(b);
             q.addBindValue(key);
-            if (!q.exec()) {
-                m_lastError = q.lastError().text();
-                return false;
-            }
+            if (!q.exec())
+                return failPost(q.lastError().text());
         }
         m_cache.remove(key);
         m_buffer.clear();
@@ -747,10 +833,8 @@ bool DataTable::post()
         for (const QVariant &b : binds)
             q.addBindValue(b);
     }
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        return false;
-    }
+    if (!q.exec())
+        return failPost(q.lastError().text());
     const qint64 key = q.lastInsertId().toLongLong();
     m_buffer.clear();
     m_touched.clear();

@@ -127,10 +127,19 @@ public:
     State state() const { return m_state; }
     bool isEditing() const { return m_state == Edit || m_state == Insert; }
     void edit(); // Browse -> Edit on the current row (nothing on an empty set)
-    void append(); // posts what is pending, then a new row in Insert state
+    // Posts what is pending, then a new row in Insert state. When the pending
+    // edit cannot be written, nothing is appended: the edit stays, the
+    // failure is reported (postFailed) and false is returned; until control
+    // returns to the event loop, values set for the refused row are ignored.
+    bool append();
     // Sets a value of the current row; enters Edit from Browse.
-    void setValue(const QString &field, const QVariant &value);
-    bool post(); // writes the pending edit or insert; false on error
+    // A value outside the range of an integer column is refused (false, the
+    // field keeps its value, lastError() says why).
+    bool setValue(const QString &field, const QVariant &value);
+    // Writes the pending edit or insert. On error the pending values stay, so
+    // that they can be corrected or cancelled, false is returned and
+    // postFailed() gives the French message naming the file and the reason.
+    bool post();
     void cancel(); // drops the pending edit or insert
     bool remove(); // deletes the current row (drops a pending insert)
     // True when the pending edit or insert changed a field (link and default
@@ -162,7 +171,12 @@ public:
     QString fieldOfColumn(int column) const;
     int columnOfField(const QString &field) const;
 
-    // Converts a value as stored by SQLite to the field's type.
+    // The message of a failed post of this table.
+    QString messageEchec() const;
+
+    // Converts a value as stored by SQLite to the field's type. An integer
+    // stored beyond the range of the column's type (a huge real, a text that
+    // is not a whole number) reads as null: it is invalid, never wrapped.
     static QVariant fromStorage(FieldKind kind, const QVariant &stored);
     static QVariant toStorage(FieldKind kind, const QVariant &value);
 
@@ -173,6 +187,8 @@ signals:
     void afterPost(qint64 key);
     void afterDelete();
     void reloaded();
+    // A pending edit or insert could not be written.
+    void postFailed(const QString &message);
 
 private:
     struct Lookup
@@ -194,6 +210,8 @@ private:
     void onMasterChanged();
     QVariant masterValue() const;
     void setCurrentInternal(int row);
+    bool postDetails();
+    bool failPost(const QString &engineText);
 
     QString m_connection;
     QString m_table;
@@ -213,6 +231,8 @@ private:
     QVariantList m_filterValues;
 
     QPointer<DataTable> m_master;
+    QList<QPointer<DataTable>> m_details;
+    bool m_appendRefused = false;
     QString m_detailField;
     QString m_masterField;
     QVariant m_lastMasterValue;

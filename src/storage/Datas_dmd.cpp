@@ -1,5 +1,6 @@
 #include "storage/Datas_dmd.h"
 
+#include "storage/Sauvegardes.h"
 #include "storage/Upgrade.h"
 
 #include <QCoreApplication>
@@ -128,6 +129,7 @@ TdmdDatas::~TdmdDatas()
 DataTable *TdmdDatas::mainTable(const QString &table)
 {
     auto *t = new DataTable(QString::fromLatin1(MainConnection), table, this);
+    connect(t, &DataTable::postFailed, this, &TdmdDatas::ecritureEchouee);
     m_mainTables.append(t);
     return t;
 }
@@ -135,6 +137,7 @@ DataTable *TdmdDatas::mainTable(const QString &table)
 DataTable *TdmdDatas::qualityTable(const QString &table)
 {
     auto *t = new DataTable(QString::fromLatin1(QualityConnection), table, this);
+    connect(t, &DataTable::postFailed, this, &TdmdDatas::ecritureEchouee);
     m_qualityTables.append(t);
     return t;
 }
@@ -176,7 +179,7 @@ bool TdmdDatas::openConnection(const QString &connection, const QString &path, Q
         return false;
     }
     QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(storage::AttenteVerrouMs));
     return true;
 }
 
@@ -213,12 +216,16 @@ bool TdmdDatas::OuvreBaseDonnees(QString *error)
             *error = storage::missingFileMessage(mainFilePath());
         return false;
     }
+    m_echec = storage::EchecOuverture::Aucun;
     if (!openConnection(connection, mainFilePath(), error))
         return false;
     const storage::UpgradeResult up = storage::upgradeMainFile(dbMain(), mainFilePath());
+    m_echec = up.echec;
     if (!up.ok) {
         if (error)
-            *error = up.error;
+            *error = up.texteComplet();
+        // A file refused by the upgrade is not used at all.
+        closeConnection(m_mainTables, QString::fromLatin1(MainConnection));
         return false;
     }
     return openTables(m_mainTables, error);
@@ -235,15 +242,35 @@ bool TdmdDatas::OuvreBaseQualite(QString *error)
             *error = storage::missingFileMessage(qualityFilePath());
         return false;
     }
+    m_echec = storage::EchecOuverture::Aucun;
     if (!openConnection(connection, qualityFilePath(), error))
         return false;
     const storage::UpgradeResult up = storage::upgradeQualityFile(dbQualite(), qualityFilePath());
+    m_echec = up.echec;
     if (!up.ok) {
         if (error)
-            *error = up.error;
+            *error = up.texteComplet();
+        // A file refused by the upgrade is not used at all.
+        closeConnection(m_qualityTables, QString::fromLatin1(QualityConnection));
         return false;
     }
     return openTables(m_qualityTables, error);
+}
+
+bool TdmdDatas::sauvegarde(bool seulementPremierDuJour, QStringList *written, QString *error)
+{
+    return storage::prendInstantane(m_dataDir, dbMain(), dbQualite(), seulementPremierDuJour,
+                                    written, error);
+}
+
+QList<DataTable *> TdmdDatas::tablesEnSaisie() const
+{
+    QList<DataTable *> pending;
+    for (DataTable *t : m_mainTables + m_qualityTables) {
+        if (t->isEditing())
+            pending << t;
+    }
+    return pending;
 }
 
 void TdmdDatas::closeAll()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "storage/DataTable.h"
+#include "storage/Upgrade.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -37,6 +38,13 @@ public:
     // message to show (the missing-file message, or the engine's error).
     bool OuvreBaseDonnees(QString *error = nullptr);
     bool OuvreBaseQualite(QString *error = nullptr);
+    // Why the last opening failed (Aucun after a success).
+    storage::EchecOuverture dernierEchec() const { return m_echec; }
+    // Snapshot of both open files into the backup folder beside them
+    // ("Sauvegardes"), then pruning. With `seulementPremierDuJour`, only the
+    // first call of each day copies anything.
+    bool sauvegarde(bool seulementPremierDuJour, QStringList *written = nullptr,
+                    QString *error = nullptr);
     // Closes both connections and every table object.
     void closeAll();
 
@@ -85,11 +93,16 @@ public:
 
     QList<DataTable *> mainTables() const { return m_mainTables; }
     QList<DataTable *> qualityTables() const { return m_qualityTables; }
+    // Tables holding an edit or insert that is not written yet.
+    QList<DataTable *> tablesEnSaisie() const;
 
 signals:
     // A database file was opened: its full path (the window program puts it
     // on the clipboard).
     void fileOpened(const QString &path);
+    // A pending edit of one of the tables could not be written: the French
+    // message names the file and the reason. The edit stays pending.
+    void ecritureEchouee(const QString &message);
 
 private:
     DataTable *mainTable(const QString &table);
@@ -97,6 +110,7 @@ private:
     bool openConnection(const QString &connection, const QString &path, QString *error);
 
     QString m_dataDir;
+    storage::EchecOuverture m_echec = storage::EchecOuverture::Aucun;
     QList<DataTable *> m_mainTables;
     QList<DataTable *> m_qualityTables;
 };

@@ -116,7 +116,7 @@ bool runSqlScripts(const QString &dbPath, const QStringList &scriptFiles, QStrin
 QStringList deliveredMainScripts()
 {
     return {QStringLiteral("datas-schema.sql"), QStringLiteral("datas-reference.sql"),
-            QStringLiteral("datas-prevention.sql")};
+            QStringLiteral("datas-typeprevention.sql"), QStringLiteral("datas-prevention.sql")};
 }
 
 QStringList deliveredQualityScripts()

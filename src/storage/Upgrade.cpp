@@ -1,5 +1,9 @@
 #include "storage/Upgrade.h"
 
+#include "storage/Sauvegardes.h"
+#include "storage/SecretHash.h"
+#include "storage/SqliteFile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,49 +11,110 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <functional>
+#include <sqlite3.h>
+
+// Reference rows delivered with the program, compiled into the core.
+static void initReferenceResources()
+{
+    Q_INIT_RESOURCE(olmu_reference);
+}
+
 namespace olmu::storage {
 
 namespace {
 
-// One change of a file: a short description and its statements.
+// One change of a file: a short description and what it does, on the
+// connection that holds the write lock.
 struct Change
 {
     QString description;
-    QStringList statements;
+    std::function<bool(QSqlDatabase, QString *)> run;
 };
 
-bool exists(QSqlDatabase db, const QString &sql, const QVariantList &values)
+QString engineText(const QSqlError &e)
 {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return q.exec() && q.next() && q.value(0).toLongLong() > 0;
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
 }
 
-bool tableExists(QSqlDatabase db, const QString &table)
+std::function<bool(QSqlDatabase, QString *)> statements(const QStringList &sql)
 {
-    return exists(db,
-                  QStringLiteral("select count(*) from sqlite_master "
-                                 "where type = 'table' and lower(name) = lower(?)"),
-                  {table});
+    return [sql](QSqlDatabase db, QString *error) {
+        for (const QString &s : sql) {
+            QSqlQuery q(db);
+            if (!q.exec(s)) {
+                *error = engineText(q.lastError());
+                return false;
+            }
+        }
+        return true;
+    };
 }
 
-bool indexExists(QSqlDatabase db, const QString &index)
+// A delivered script of reference rows, run whole on the connection.
+std::function<bool(QSqlDatabase, QString *)> referenceRows(const QString &resource)
 {
-    return exists(db,
-                  QStringLiteral("select count(*) from sqlite_master "
-                                 "where type = 'index' and lower(name) = lower(?)"),
-                  {index});
+    return [resource](QSqlDatabase db, QString *error) {
+        initReferenceResources();
+        QFile f(QStringLiteral(":/reference/") + resource);
+        if (!f.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Lignes de référence %1 introuvables").arg(resource);
+            return false;
+        }
+        const QByteArray sql = f.readAll();
+        sqlite3 *handle = handleOf(db);
+        char *message = nullptr;
+        if (!handle || sqlite3_exec(handle, sql.constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+            *error = message ? QString::fromUtf8(message) : QStringLiteral("connexion fermée");
+            sqlite3_free(message);
+            return false;
+        }
+        return true;
+    };
 }
 
-bool columnExists(QSqlDatabase db, const QString &table, const QString &column)
+// Checks of the layout. A check that cannot run is an error, never a
+// "missing": `failed` is set and the upgrade stops.
+struct Checks
 {
-    return exists(db,
-                  QStringLiteral("select count(*) from pragma_table_info(?) "
-                                 "where lower(name) = lower(?)"),
-                  {table, column});
-}
+    QSqlDatabase db;
+    bool failed = false;
+    QString error;
+
+    bool exists(const QString &sql, const QVariantList &values)
+    {
+        if (failed)
+            return true;
+        QSqlQuery q(db);
+        q.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec() || !q.next()) {
+            failed = true;
+            error = engineText(q.lastError());
+            return true;
+        }
+        return q.value(0).toLongLong() > 0;
+    }
+    bool table(const QString &name)
+    {
+        return exists(QStringLiteral("select count(*) from sqlite_master "
+                                     "where type = 'table' and lower(name) = lower(?)"),
+                      {name});
+    }
+    bool index(const QString &name)
+    {
+        return exists(QStringLiteral("select count(*) from sqlite_master "
+                                     "where type = 'index' and lower(name) = lower(?)"),
+                      {name});
+    }
+    bool column(const QString &tableName, const QString &name)
+    {
+        return exists(QStringLiteral("select count(*) from pragma_table_info(?) "
+                                     "where lower(name) = lower(?)"),
+                      {tableName, name});
+    }
+};
 
 // ---- main file ----------------------------------------------------------
 
@@ -123,153 +188,298 @@ const QList<std::pair<QString, QStringList>> &mainTables()
     return tables;
 }
 
-QList<Change> mainChanges(QSqlDatabase db)
+// Calculation passwords that an older version stored in the clear.
+QList<std::pair<qint64, QString>> clearPasswords(Checks &checks)
+{
+    QList<std::pair<qint64, QString>> rows;
+    if (checks.failed || !checks.column(QStringLiteral("Calcul"), QStringLiteral("CA_PASSE")))
+        return rows;
+    QSqlQuery q(checks.db);
+    if (!q.exec(QStringLiteral("select CA_COMPTEUR, CA_PASSE from Calcul "
+                               "where CA_PASSE is not null and CA_PASSE <> ''"))) {
+        checks.failed = true;
+        checks.error = engineText(q.lastError());
+        return rows;
+    }
+    while (q.next()) {
+        const QString stored = q.value(1).toString();
+        if (!estHache(stored))
+            rows.append({q.value(0).toLongLong(), stored});
+    }
+    return rows;
+}
+
+QList<Change> mainChanges(Checks &checks)
 {
     QList<Change> changes;
-    for (const auto &[table, statements] : mainTables()) {
-        if (!tableExists(db, table))
-            changes.append({QStringLiteral("Table %1 créée").arg(table), statements});
+    for (const auto &[table, sql] : mainTables()) {
+        if (checks.table(table))
+            continue;
+        changes.append({QStringLiteral("Table %1 créée").arg(table), statements(sql)});
+        if (table == QLatin1String("TypePrevention"))
+            changes.append({QStringLiteral("Types de prévention livrés ajoutés"),
+                            referenceRows(QStringLiteral("datas-typeprevention.sql"))});
+    }
+    const QList<std::pair<qint64, QString>> clear = clearPasswords(checks);
+    if (!clear.isEmpty()) {
+        changes.append({QStringLiteral("Mots de passe des calculs chiffrés"),
+                        [clear](QSqlDatabase db, QString *error) {
+                            for (const auto &[key, password] : clear) {
+                                const QString hash = hacheSecret(password);
+                                if (hash.isEmpty()) {
+                                    *error = QStringLiteral("Chiffrement impossible");
+                                    return false;
+                                }
+                                QSqlQuery q(db);
+                                q.prepare(QStringLiteral(
+                                    "update Calcul set CA_PASSE = ? where CA_COMPTEUR = ?"));
+                                q.addBindValue(hash);
+                                q.addBindValue(key);
+                                if (!q.exec()) {
+                                    *error = engineText(q.lastError());
+                                    return false;
+                                }
+                            }
+                            return true;
+                        }});
     }
     return changes;
 }
 
 // ---- quality file -------------------------------------------------------
 
-QList<Change> qualityChanges(QSqlDatabase db)
+Change change(const QString &description, const QStringList &sql)
+{
+    return {description, statements(sql)};
+}
+
+QList<Change> qualityChanges(Checks &checks)
 {
     QList<Change> changes;
 
     // Index of the services, ensured at every opening.
-    if (tableExists(db, QStringLiteral("Service"))
-        && !indexExists(db, QStringLiteral("Service_IDX_COMPTEUR")))
-        changes.append({QStringLiteral("Index Service_IDX_COMPTEUR créé"),
-                        {QStringLiteral("CREATE INDEX IF NOT EXISTS Service_IDX_COMPTEUR "
-                                        "ON Service (SE_COMPTEUR)")}});
+    if (checks.table(QStringLiteral("Service"))
+        && !checks.index(QStringLiteral("Service_IDX_COMPTEUR")))
+        changes << change(QStringLiteral("Index Service_IDX_COMPTEUR créé"),
+                          {QStringLiteral("CREATE INDEX IF NOT EXISTS Service_IDX_COMPTEUR "
+                                          "ON Service (SE_COMPTEUR)")});
 
     // Drug, dose and anticipation of a non-conformity.
     const QString nc = QStringLiteral("NonConformite");
-    if (tableExists(db, nc)) {
-        if (!columnExists(db, nc, QStringLiteral("NC_MOLECULE")))
-            changes.append(
-                {QStringLiteral("Colonne NC_MOLECULE ajoutée"),
-                 {QStringLiteral("ALTER TABLE NonConformite ADD COLUMN NC_MOLECULE INTEGER")}});
-        if (!columnExists(db, nc, QStringLiteral("NC_POSOLOGIE")))
-            changes.append({QStringLiteral("Colonne NC_POSOLOGIE ajoutée"),
-                            {QStringLiteral("ALTER TABLE NonConformite "
-                                            "ADD COLUMN NC_POSOLOGIE VARCHAR(200)")}});
-        if (!columnExists(db, nc, QStringLiteral("NC_ANTICIPATION")))
-            changes.append({QStringLiteral("Colonne NC_ANTICIPATION ajoutée"),
-                            {QStringLiteral("ALTER TABLE NonConformite "
-                                            "ADD COLUMN NC_ANTICIPATION BOOLEAN DEFAULT 0"),
-                             QStringLiteral("UPDATE NonConformite SET NC_ANTICIPATION = 0")}});
-        if (!indexExists(db, QStringLiteral("NonConformite_IDX_MOLECULE")))
-            changes.append({QStringLiteral("Index NonConformite_IDX_MOLECULE créé"),
-                            {QStringLiteral("CREATE INDEX IF NOT EXISTS NonConformite_IDX_MOLECULE "
-                                            "ON NonConformite (NC_MOLECULE)")}});
-        if (!indexExists(db, QStringLiteral("NonConformite_IDX_ANTICIPATION")))
-            changes.append(
-                {QStringLiteral("Index NonConformite_IDX_ANTICIPATION créé"),
-                 {QStringLiteral("CREATE INDEX IF NOT EXISTS NonConformite_IDX_ANTICIPATION "
-                                 "ON NonConformite (NC_ANTICIPATION)")}});
-    }
+    if (!checks.column(nc, QStringLiteral("NC_MOLECULE")))
+        changes << change(
+            QStringLiteral("Colonne NC_MOLECULE ajoutée"),
+            {QStringLiteral("ALTER TABLE NonConformite ADD COLUMN NC_MOLECULE INTEGER")});
+    if (!checks.column(nc, QStringLiteral("NC_POSOLOGIE")))
+        changes << change(QStringLiteral("Colonne NC_POSOLOGIE ajoutée"),
+                          {QStringLiteral("ALTER TABLE NonConformite "
+                                          "ADD COLUMN NC_POSOLOGIE VARCHAR(200)")});
+    if (!checks.column(nc, QStringLiteral("NC_ANTICIPATION")))
+        changes << change(QStringLiteral("Colonne NC_ANTICIPATION ajoutée"),
+                          {QStringLiteral("ALTER TABLE NonConformite "
+                                          "ADD COLUMN NC_ANTICIPATION BOOLEAN DEFAULT 0"),
+                           QStringLiteral("UPDATE NonConformite SET NC_ANTICIPATION = 0")});
+    if (!checks.index(QStringLiteral("NonConformite_IDX_MOLECULE")))
+        changes << change(QStringLiteral("Index NonConformite_IDX_MOLECULE créé"),
+                          {QStringLiteral("CREATE INDEX IF NOT EXISTS NonConformite_IDX_MOLECULE "
+                                          "ON NonConformite (NC_MOLECULE)")});
+    if (!checks.index(QStringLiteral("NonConformite_IDX_ANTICIPATION")))
+        changes << change(
+            QStringLiteral("Index NonConformite_IDX_ANTICIPATION créé"),
+            {QStringLiteral("CREATE INDEX IF NOT EXISTS NonConformite_IDX_ANTICIPATION "
+                            "ON NonConformite (NC_ANTICIPATION)")});
 
-    // The drugs.
-    if (!tableExists(db, QStringLiteral("Molecule")))
-        changes.append({QStringLiteral("Table Molecule créée"),
-                        {QStringLiteral("CREATE TABLE IF NOT EXISTS Molecule (\n"
-                                        "  MO_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT,\n"
-                                        "  MO_NOM VARCHAR(200)\n"
-                                        ")"),
-                         QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Molecule_IDX_COMPTEUR "
-                                        "ON Molecule (MO_COMPTEUR)"),
-                         QStringLiteral("CREATE INDEX IF NOT EXISTS Molecule_IDX_NOM "
-                                        "ON Molecule (MO_NOM)")}});
+    // The drugs, with the list delivered with the program.
+    if (!checks.table(QStringLiteral("Molecule"))) {
+        changes << change(QStringLiteral("Table Molecule créée"),
+                          {QStringLiteral("CREATE TABLE IF NOT EXISTS Molecule (\n"
+                                          "  MO_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                                          "  MO_NOM VARCHAR(200)\n"
+                                          ")"),
+                           QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS Molecule_IDX_COMPTEUR "
+                                          "ON Molecule (MO_COMPTEUR)"),
+                           QStringLiteral("CREATE INDEX IF NOT EXISTS Molecule_IDX_NOM "
+                                          "ON Molecule (MO_NOM)")});
+        changes.append({QStringLiteral("Molécules livrées ajoutées"),
+                        referenceRows(QStringLiteral("qualite-molecule.sql"))});
+    }
 
     // Finished periods: every period already there counts as not finished.
     const QString periode = QStringLiteral("Periode");
-    if (tableExists(db, periode)) {
-        if (!columnExists(db, periode, QStringLiteral("PE_TERMINEE")))
-            changes.append({QStringLiteral("Colonne PE_TERMINEE ajoutée"),
-                            {QStringLiteral("ALTER TABLE Periode "
-                                            "ADD COLUMN PE_TERMINEE BOOLEAN DEFAULT 0"),
-                             QStringLiteral("UPDATE Periode SET PE_TERMINEE = 0")}});
-        if (!indexExists(db, QStringLiteral("Periode_IDX_TERMINEE")))
-            changes.append({QStringLiteral("Index Periode_IDX_TERMINEE créé"),
-                            {QStringLiteral("CREATE INDEX IF NOT EXISTS Periode_IDX_TERMINEE "
-                                            "ON Periode (PE_TERMINEE)")}});
-    }
+    if (!checks.column(periode, QStringLiteral("PE_TERMINEE")))
+        changes << change(QStringLiteral("Colonne PE_TERMINEE ajoutée"),
+                          {QStringLiteral("ALTER TABLE Periode "
+                                          "ADD COLUMN PE_TERMINEE BOOLEAN DEFAULT 0"),
+                           QStringLiteral("UPDATE Periode SET PE_TERMINEE = 0")});
+    if (!checks.index(QStringLiteral("Periode_IDX_TERMINEE")))
+        changes << change(QStringLiteral("Index Periode_IDX_TERMINEE créé"),
+                          {QStringLiteral("CREATE INDEX IF NOT EXISTS Periode_IDX_TERMINEE "
+                                          "ON Periode (PE_TERMINEE)")});
     return changes;
 }
 
 // ---- common -------------------------------------------------------------
 
-// A free name "<file>.bak-YYYYMMDD-HHMMSS" beside the file.
-QString backupName(const QString &filePath)
+bool exec(QSqlDatabase db, const QString &sql, QSqlError *error = nullptr)
 {
-    const QString base = QFileInfo(filePath).absoluteFilePath() + QStringLiteral(".bak-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = base;
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = base + QLatin1Char('-') + QString::number(n);
-    return name;
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
 }
 
-UpgradeResult apply(QSqlDatabase db, const QString &filePath, const QList<Change> &changes)
+int nativeCode(const QSqlError &e)
+{
+    return e.nativeErrorCode().toInt() & 0xff; // primary result code
+}
+
+UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type)
 {
     UpgradeResult result;
-    if (changes.isEmpty())
-        return result;
-
-    // Keep a copy of the file as it was. Everything written so far is in the
-    // file itself (a checkpoint empties a write-ahead log if there is one).
-    QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    const QString backup = backupName(filePath);
-    if (!QFile::copy(filePath, backup)) {
+    const QString path = QFileInfo(filePath).absoluteFilePath();
+    const QString dataDir = QFileInfo(path).absolutePath();
+    auto fail = [&](EchecOuverture echec, const QString &message, const QString &detail = {}) {
         result.ok = false;
-        result.error = QStringLiteral("Impossible de créer la copie de sauvegarde \"%1\".")
-                           .arg(QDir::toNativeSeparators(backup));
+        result.echec = echec;
+        result.error = message;
+        result.detail = detail;
+        result.applied.clear();
         return result;
+    };
+    auto failSql = [&](const QSqlError &e) {
+        const int code = nativeCode(e);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return fail(EchecOuverture::Occupe, messageFichierOccupe(path), engineText(e));
+        if (code == SQLITE_NOTADB)
+            return fail(EchecOuverture::Invalide, messageFichierInvalide(path), engineText(e));
+        if (code == SQLITE_CORRUPT)
+            return fail(EchecOuverture::Endommage,
+                        messageFichierEndommage(path, derniereSauvegarde(dataDir, QFileInfo(path).fileName())),
+                        engineText(e));
+        return fail(EchecOuverture::Autre,
+                    QStringLiteral("Le fichier « %1 » ne peut pas être ouvert.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    engineText(e));
+    };
+
+    // Nothing is asked of the engine on a file that is not one of its own:
+    // an empty file would otherwise become an empty database.
+    if (!enTeteSqlite(path))
+        return fail(EchecOuverture::Invalide, messageFichierInvalide(path),
+                    QFileInfo(path).size() == 0 ? QStringLiteral("fichier vide")
+                                                : QStringLiteral("file is not a database"));
+
+    exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(AttenteVerrouMs));
+    QSqlError error;
+    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+        if (nativeCode(error) != SQLITE_READONLY)
+            return failSql(error);
+        // A file that cannot be written can still be read, when it needs
+        // nothing: the checks run in a read transaction.
+        result.lectureSeule = true;
+        if (!exec(db, QStringLiteral("BEGIN"), &error))
+            return failSql(error);
+    }
+    auto rollback = [&] { exec(db, QStringLiteral("ROLLBACK")); };
+
+    QString reason;
+    {
+        QSqlQuery probe(db);
+        if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+            const QSqlError e = probe.lastError();
+            probe.finish();
+            rollback();
+            return failSql(e);
+        }
+    }
+    if (!contientTables(db, type, &reason)) {
+        rollback();
+        return fail(EchecOuverture::Invalide, messageFichierInvalide(path), reason);
+    }
+    const QString damage = verifieRapidement(db);
+    if (!damage.isEmpty()) {
+        rollback();
+        return fail(EchecOuverture::Endommage,
+                    messageFichierEndommage(path,
+                                            derniereSauvegarde(dataDir, QFileInfo(path).fileName())),
+                    damage);
+    }
+
+    Checks checks {db};
+    const QList<Change> changes
+        = type == TypeFichier::Principal ? mainChanges(checks) : qualityChanges(checks);
+    if (checks.failed) {
+        rollback();
+        return fail(EchecOuverture::Autre,
+                    QStringLiteral("La structure du fichier « %1 » ne peut pas être lue.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    checks.error);
+    }
+    if (changes.isEmpty()) {
+        rollback(); // nothing was written
+        return result;
+    }
+    if (result.lectureSeule) {
+        rollback();
+        return fail(EchecOuverture::LectureSeule, messageLectureSeule(path));
+    }
+
+    // The copy shows the file as it is under the lock, before any change:
+    // nobody else can write while the lock is held, and nothing is written
+    // yet through this connection.
+    const QString backup = nomSauvegarde(dataDir, QFileInfo(path).fileName(), GenreSauvegarde::Maj);
+    QString why;
+    if (!copieEnLigneDuFichier(path, backup, &why)) {
+        rollback();
+        return fail(EchecOuverture::Autre, why);
     }
     result.backupPath = backup;
 
-    if (!db.transaction()) {
-        result.ok = false;
-        result.error = db.lastError().text();
+    for (const Change &c : changes) {
+        QString stepError;
+        if (!c.run(db, &stepError)) {
+            rollback();
+            const QString kept = result.backupPath;
+            fail(EchecOuverture::Autre,
+                 QStringLiteral("Le fichier « %1 » n'a pas pu être mis à jour : rien n'a été "
+                                "modifié.")
+                     .arg(QDir::toNativeSeparators(path)),
+                 stepError);
+            result.backupPath = kept;
+            return result;
+        }
+        result.applied << c.description;
+    }
+    if (!exec(db, QStringLiteral("COMMIT"), &error)) {
+        rollback();
+        const QString kept = result.backupPath;
+        failSql(error);
+        result.backupPath = kept;
         return result;
     }
-    for (const Change &change : changes) {
-        for (const QString &sql : change.statements) {
-            QSqlQuery q(db);
-            if (!q.exec(sql)) {
-                result.ok = false;
-                result.error = q.lastError().text();
-                q.finish();
-                db.rollback();
-                result.applied.clear();
-                return result;
-            }
-        }
-        result.applied << change.description;
-    }
-    if (!db.commit()) {
-        result.ok = false;
-        result.error = db.lastError().text();
-        db.rollback();
-        result.applied.clear();
-    }
+    rangeSauvegardes(dataDir);
     return result;
 }
 
 } // namespace
 
+QString UpgradeResult::texteComplet() const
+{
+    if (detail.isEmpty())
+        return error;
+    return error + QStringLiteral("\nDétail : ") + detail;
+}
+
 UpgradeResult upgradeMainFile(QSqlDatabase db, const QString &filePath)
 {
-    return apply(db, filePath, mainChanges(db));
+    return upgrade(db, filePath, TypeFichier::Principal);
 }
 
 UpgradeResult upgradeQualityFile(QSqlDatabase db, const QString &filePath)
 {
-    return apply(db, filePath, qualityChanges(db));
+    return upgrade(db, filePath, TypeFichier::Qualite);
 }
 
 QString missingFileMessage(const QString &path)

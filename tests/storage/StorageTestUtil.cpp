@@ -1,6 +1,7 @@
 #include "storage/StorageTestUtil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -139,13 +140,26 @@ QStringList layoutOf(QSqlDatabase db)
 
 QStringList backupsOf(const QString &dir, const QString &fileName)
 {
-    return QDir(dir).entryList({fileName + QStringLiteral(".bak-*")}, QDir::Files, QDir::Name);
+    const QString base = QFileInfo(fileName).completeBaseName();
+    return QDir(QDir(dir).filePath(QStringLiteral("Sauvegardes")))
+        .entryList({base + QStringLiteral("-maj-*")}, QDir::Files, QDir::Name);
 }
 
 QByteArray fileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList contentOf(const QString &path)
+{
+    Connection c(path, true);
+    QStringList content = layoutOf(c.db());
+    for (const QString &table : tableNames(c.db())) {
+        content << QStringLiteral("[%1]").arg(table);
+        content << c.rows(QStringLiteral("select * from \"%1\" order by 1").arg(table));
+    }
+    return content;
 }
 
 } // namespace olmu::test

@@ -41,9 +41,13 @@ QStringList indexesOf(QSqlDatabase db);
 // Tables with their columns, then the indexes: the whole layout of a file.
 QStringList layoutOf(QSqlDatabase db);
 
-// Files of `dir` whose name begins with `prefix` + ".bak-".
+// Copies taken before an upgrade of `fileName` ("Datas.ABS"), in the backup
+// folder of `dir` ("Sauvegardes/Datas-maj-*").
 QStringList backupsOf(const QString &dir, const QString &fileName);
 
 QByteArray fileBytes(const QString &path);
+// The layout of a file followed by every row of every table: two files with
+// the same content give the same list, whatever their pages.
+QStringList contentOf(const QString &path);
 
 } // namespace olmu::test

@@ -108,10 +108,10 @@ private slots:
         QCOMPARE(quality.size(), 12);
         for (const QString &line :
              {QStringLiteral("  Calcul : 3"), QStringLiteral("  Prevention : 0"),
-              QStringLiteral("  PreventionDetail : 0")})
+              QStringLiteral("  PreventionDetail : 0"), QStringLiteral("  TypePrevention : 8")})
             QVERIFY2(main.contains(line), qPrintable(line));
         for (const QString &line :
-             {QStringLiteral("  Molecule : 0"), QStringLiteral("  NonConformite : 4"),
+             {QStringLiteral("  Molecule : 48"), QStringLiteral("  NonConformite : 4"),
               QStringLiteral("  Etape_NonConformite : 5"), QStringLiteral("  Periode : 3")})
             QVERIFY2(quality.contains(line), qPrintable(line));
         QCOMPARE(backupsOf(dir.path(), QStringLiteral("Datas.ABS")).size(), 1);

@@ -3,6 +3,7 @@
 #include "common/TestSupport.h"
 #include "storage/SeedScript.h"
 #include "storage/StorageTestUtil.h"
+#include "storage/SecretHash.h"
 #include "storage/Upgrade.h"
 
 #include <QDir>
@@ -59,7 +60,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(makeOlder(dir));
         const QString path = QDir(dir.path()).filePath(QualityFile);
-        const QByteArray original = fileBytes(path);
+        const QStringList originalContent = contentOf(path);
 
         Connection c(path);
         const QString ncColumns = QStringLiteral(
@@ -81,13 +82,14 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(!r.applied.isEmpty());
 
-        // The copy is beside the file, named after the time, equal to the
-        // file as it was.
-        QVERIFY(QRegularExpression(QStringLiteral("^Qualite\\.ABS\\.bak-\\d{8}-\\d{6}$"))
+        // The copy is in the backup folder beside the file, named after the
+        // time, with the content the file had.
+        QVERIFY(QRegularExpression(QStringLiteral("^Qualite-maj-\\d{8}-\\d{6}\\.ABS$"))
                     .match(QFileInfo(r.backupPath).fileName())
                     .hasMatch());
-        QCOMPARE(QFileInfo(r.backupPath).absolutePath(), QFileInfo(path).absolutePath());
-        QCOMPARE(fileBytes(r.backupPath), original);
+        QCOMPARE(QFileInfo(r.backupPath).absolutePath(),
+                 QDir(dir.path()).filePath(QStringLiteral("Sauvegardes")));
+        QCOMPARE(contentOf(r.backupPath), originalContent);
 
         // New columns: no drug, no dose, not anticipated in every old row.
         QCOMPARE(c.rows(ncColumns), ncBefore);
@@ -100,8 +102,11 @@ private slots:
         QCOMPARE(c.rows(periodRows), periodsBefore);
         QCOMPARE(c.rows(stepRows), stepsBefore);
 
-        // Drugs: a new, empty list.
-        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Molecule")).toInt(), 0);
+        // Drugs: the list delivered with the program, usable at once.
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from Molecule")).toInt(), 48);
+        QCOMPARE(c.scalar(QStringLiteral("select MO_NOM from Molecule where MO_COMPTEUR = 12"))
+                     .toString(),
+                 QStringLiteral("cisplatine"));
 
         const QStringList indexes = indexesOf(c.db());
         for (const QString &expected :
@@ -127,28 +132,50 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(makeOlder(dir));
         const QString path = QDir(dir.path()).filePath(MainFile);
-        const QByteArray original = fileBytes(path);
+        const QStringList originalContent = contentOf(path);
 
         Connection c(path);
+        // Every row as it was; the calculations without their passwords,
+        // which are hashed.
+        auto rowsOf = [&c](const QString &table) {
+            if (table == QLatin1String("Calcul"))
+                return c.rows(QStringLiteral("select CA_COMPTEUR, CA_TYPE, CA_TITRE, CA_GRILLE, "
+                                             "CA_VEROUILLE, CA_PREP_ETA from Calcul"));
+            return c.rows(QStringLiteral("select * from %1").arg(table));
+        };
         QMap<QString, QStringList> before;
         for (const QString &table : tableNames(c.db()))
-            before[table] = c.rows(QStringLiteral("select * from %1").arg(table));
+            before[table] = rowsOf(table);
         QCOMPARE(before.value(QStringLiteral("Calcul")).size(), 3);
+        const QStringList clearPasswords = c.rows(QStringLiteral(
+            "select CA_PASSE from Calcul where CA_PASSE <> '' order by CA_COMPTEUR"));
+        QCOMPARE(clearPasswords, QStringList {QStringLiteral("hotte")});
 
         const storage::UpgradeResult r = storage::upgradeMainFile(c.db(), path);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.applied.size(), 5);
-        QCOMPARE(fileBytes(r.backupPath), original);
+        QCOMPARE(r.applied.size(), 7); // 5 tables, the prevention types, the passwords
+        QCOMPARE(contentOf(r.backupPath), originalContent);
 
         for (const QString &table :
-             {QStringLiteral("Prevention"), QStringLiteral("TypePrevention"),
-              QStringLiteral("PreventionDetail"), QStringLiteral("PersonnelDetail"),
-              QStringLiteral("ControleDetail")}) {
+             {QStringLiteral("Prevention"), QStringLiteral("PreventionDetail"),
+              QStringLiteral("PersonnelDetail"), QStringLiteral("ControleDetail")}) {
             QVERIFY2(tableNames(c.db()).contains(table), qPrintable(table));
             QCOMPARE(c.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt(), 0);
         }
+        // The prevention types delivered with the program, usable at once.
+        QCOMPARE(c.scalar(QStringLiteral("select count(*) from TypePrevention")).toInt(), 8);
+        QCOMPARE(c.scalar(QStringLiteral("select TP_NOM from TypePrevention where TP_COMPTEUR = 8"))
+                     .toString(),
+                 QStringLiteral("Nettoyage et décontamination"));
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            QCOMPARE(c.rows(QStringLiteral("select * from %1").arg(it.key())), it.value());
+            QCOMPARE(rowsOf(it.key()), it.value());
+
+        // The password kept in the clear is now a hash of itself.
+        const QString stored = c.scalar(QStringLiteral(
+            "select CA_PASSE from Calcul where CA_PASSE <> '' order by CA_COMPTEUR")).toString();
+        QVERIFY2(storage::estHache(stored), qPrintable(stored));
+        QVERIFY(storage::verifieSecret(stored, QStringLiteral("hotte")));
+        QVERIFY(!storage::verifieSecret(stored, QStringLiteral("Hotte")));
     }
 
     // An upgraded older file has exactly the layout of a delivered one:
@@ -276,7 +303,7 @@ private slots:
 
         const storage::UpgradeResult r = storage::upgradeMainFile(c.db(), path);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.applied.size(), 4);
+        QCOMPARE(r.applied.size(), 5); // 4 tables and the clear password
         QCOMPARE(c.rows(QStringLiteral("select TP_COMPTEUR, TP_NOM from TypePrevention")),
                  QStringList {QStringLiteral("1 | Vaccination")});
         QVERIFY(!indexesOf(c.db())
@@ -306,14 +333,15 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("create table %1 (X INTEGER)").arg(blocker)));
         q.finish();
         const QStringList layout = layoutOf(c.db());
-        const QByteArray original = fileBytes(path);
+        const QStringList originalContent = contentOf(path);
 
         const storage::UpgradeResult r = upgrade(fileName, c.db(), path);
         QVERIFY(!r.ok);
-        QVERIFY2(r.error.contains(blocker), qPrintable(r.error));
+        QVERIFY2(r.texteComplet().contains(blocker), qPrintable(r.texteComplet()));
+        QVERIFY2(r.error.contains(path), qPrintable(r.error));
         QVERIFY(r.applied.isEmpty());
         QCOMPARE(layoutOf(c.db()), layout);
-        QCOMPARE(fileBytes(r.backupPath), original);
+        QCOMPARE(contentOf(r.backupPath), originalContent);
         // Still usable: nothing left half done or locked.
         QSqlQuery after(c.db());
         QVERIFY(after.exec(QStringLiteral("select count(*) from %1").arg(blocker)));

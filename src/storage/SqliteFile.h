@@ -1,0 +1,59 @@
+// What the program asks of a database file beyond plain SQL: its engine
+// handle, a consistent copy taken through an open connection, the quick check
+// of its pages, the kind of file it is, and the French messages that report
+// a file that cannot be used.
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+namespace olmu::storage {
+
+enum class TypeFichier { Principal, Qualite };
+
+// File name of each kind: "Datas.ABS", "Qualite.ABS".
+QString nomFichier(TypeFichier type);
+// Tables that every file of the kind holds, old layouts included.
+QStringList tablesRequises(TypeFichier type);
+
+// True when the file behind `db` holds every table of its kind. When the
+// catalogue cannot be read, false with the engine's reason in `reason`;
+// otherwise `reason` names the first missing table.
+bool contientTables(const QSqlDatabase &db, TypeFichier type, QString *reason);
+// True when the first bytes of the file are those of a database of the
+// engine (an empty file is not one).
+bool enTeteSqlite(const QString &path);
+
+// The engine's handle of an open connection; null when there is none.
+sqlite3 *handleOf(const QSqlDatabase &db);
+
+// Copies the database behind `source` into `target` with the engine's online
+// backup, so that the copy is consistent even while others use the file.
+// The copy is written under a temporary name and renamed when complete; it
+// is readable by its owner only where the platform allows. Replaces `target`.
+bool copieEnLigne(sqlite3 *source, const QString &target, QString *error);
+bool copieEnLigne(const QSqlDatabase &source, const QString &target, QString *error);
+// The same through a read-only connection of its own on the file `source`.
+// The engine refuses to copy from a connection inside a write transaction:
+// while that transaction holds the write lock and has written nothing, this
+// copy shows exactly the state the transaction sees.
+bool copieEnLigneDuFichier(const QString &source, const QString &target, QString *error);
+
+// Makes a file readable and writable by its owner only (where the platform
+// has such permissions).
+void reserveAuProprietaire(const QString &path);
+
+// The engine's quick check; empty when the file is sound, otherwise the
+// first problems found (or the error that stopped the check).
+QString verifieRapidement(const QSqlDatabase &db);
+
+// Messages
+QString messageFichierInvalide(const QString &path); // "Le fichier « … » n'est pas une base Olmu valide"
+QString messageFichierOccupe(const QString &path);
+QString messageFichierEndommage(const QString &path, const QString &latestBackup);
+QString messageLectureSeule(const QString &path);
+
+} // namespace olmu::storage

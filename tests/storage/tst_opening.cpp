@@ -1,0 +1,237 @@
+// Opening a file that is held by another program, damaged, or not a
+// database of the program at all: a French message naming the file, and
+// nothing written.
+#include "common/TestSupport.h"
+#include "storage/Datas_dmd.h"
+#include "storage/Sauvegardes.h"
+#include "storage/SeedScript.h"
+#include "storage/StorageTestUtil.h"
+#include "storage/Upgrade.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace olmu;
+using namespace olmu::test;
+
+namespace {
+
+const QString MainFile = QStringLiteral("Datas.ABS");
+const QString QualityFile = QStringLiteral("Qualite.ABS");
+
+storage::UpgradeResult upgrade(const QString &path)
+{
+    Connection c(path);
+    return QFileInfo(path).fileName() == MainFile ? storage::upgradeMainFile(c.db(), path)
+                                                  : storage::upgradeQualityFile(c.db(), path);
+}
+
+QStringList filesOf(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(dir).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Overwrites the first page of the table's b-tree with garbage: the
+// catalogue still reads, the table does not.
+bool damageTable(const QString &path, const QString &table)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        Connection c(path, true);
+        page = c.scalar(QStringLiteral("select rootpage from sqlite_master where name = ?"), {table})
+                   .toLongLong();
+        pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    if (page <= 1 || pageSize <= 0)
+        return false;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize))
+        return false;
+    return f.write(QByteArray(int(pageSize), '\xa5')) == pageSize;
+}
+
+} // namespace
+
+class TestOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Another program holds the file: within five seconds a message that
+    // names the file and says it is in use; nothing is written, no copy.
+    void fileHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("lock");
+        QTest::addColumn<bool>("older");
+        QTest::newRow("older quality file, writer") << QualityFile << "BEGIN IMMEDIATE" << true;
+        QTest::newRow("older main file, exclusive") << MainFile << "BEGIN EXCLUSIVE" << true;
+        QTest::newRow("current quality file, writer") << QualityFile << "BEGIN IMMEDIATE" << false;
+    }
+    void fileHeldByAnotherProgram()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QString, lock);
+        QFETCH(bool, older);
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(older ? storage::writeOlderLayout(dir.path(), seedDir(), &error)
+                      : copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(fileName);
+        const QStringList before = contentOf(path);
+        const QStringList files = filesOf(dir.path());
+
+        Connection other(path);
+        QSqlQuery hold(other.db());
+        QVERIFY(hold.exec(lock));
+        if (lock.contains(QLatin1String("EXCLUSIVE")))
+            QVERIFY(hold.exec(QStringLiteral("update Calcul set CA_TITRE = CA_TITRE")));
+
+        TdmdDatas dm;
+        dm.setDataDir(dir.path());
+        QElapsedTimer timer;
+        timer.start();
+        const bool opened
+            = fileName == MainFile ? dm.OuvreBaseDonnees(&error) : dm.OuvreBaseQualite(&error);
+        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(!opened);
+        QCOMPARE(dm.dernierEchec(), storage::EchecOuverture::Occupe);
+        QVERIFY2(error.startsWith(QStringLiteral("Le fichier « %1 » est utilisé par un autre "
+                                                 "programme")
+                                      .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(error));
+
+        QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        hold.finish();
+        other.close();
+        dm.closeAll();
+        QCOMPARE(contentOf(path), before);
+        QCOMPARE(filesOf(dir.path()), files);
+    }
+
+    // Anything but a database of its kind is refused with the program's
+    // message and the engine's reason; the file stays as it was.
+    void badFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content"); // empty: see `kind`
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("empty main file") << MainFile << QByteArray() << "bytes";
+        QTest::newRow("text as quality file")
+            << QualityFile << QByteArray("Bonjour, ceci n'est pas une base.\n") << "bytes";
+        QTest::newRow("another program's database") << MainFile << QByteArray() << "foreign";
+        QTest::newRow("quality file in place of the main file")
+            << MainFile << QByteArray() << "swapped";
+    }
+    void badFilesAreRefused()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(fileName);
+        QString detail;
+        if (kind == QLatin1String("bytes")) {
+            QVERIFY(writeFile(path, content));
+            detail = content.isEmpty() ? QStringLiteral("fichier vide")
+                                       : QStringLiteral("file is not a database");
+        } else if (kind == QLatin1String("foreign")) {
+            QFile::remove(path);
+            Connection c(path);
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("create table Carnet (NOM text)")));
+            detail = QStringLiteral("table Etablissement absente");
+        } else {
+            QFile::remove(path);
+            QVERIFY(QFile::copy(QDir(dir.path()).filePath(QualityFile), path));
+            detail = QStringLiteral("table Etablissement absente");
+        }
+        const QByteArray bytes = fileBytes(path);
+
+        const storage::UpgradeResult r = upgrade(path);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.echec, storage::EchecOuverture::Invalide);
+        QCOMPARE(r.error, QStringLiteral("Le fichier « %1 » n'est pas une base Olmu valide")
+                              .arg(QDir::toNativeSeparators(path)));
+        QCOMPARE(r.detail, detail);
+        QCOMPARE(fileBytes(path), bytes);
+        QVERIFY(!QFileInfo::exists(storage::dossierSauvegardes(dir.path())));
+    }
+
+    // A damaged file is not read as an empty one: the message names it and
+    // the latest backup, and the file is not written to.
+    void damagedFileIsNotUsed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(QualityFile);
+        // Two backups: the newer one is offered.
+        QVERIFY(QDir().mkpath(storage::dossierSauvegardes(dir.path())));
+        const QString older = QDir(storage::dossierSauvegardes(dir.path()))
+                                  .filePath(QStringLiteral("Qualite-20261201-080000.ABS"));
+        const QString newer = QDir(storage::dossierSauvegardes(dir.path()))
+                                  .filePath(QStringLiteral("Qualite-maj-20261210-093000.ABS"));
+        QVERIFY(QFile::copy(path, older));
+        QVERIFY(QFile::copy(path, newer));
+        QVERIFY(damageTable(path, QStringLiteral("Parametres")));
+        const QByteArray bytes = fileBytes(path);
+
+        TdmdDatas dm;
+        dm.setDataDir(dir.path());
+        QString error;
+        QVERIFY(dm.OuvreBaseDonnees(&error));
+        QVERIFY(!dm.OuvreBaseQualite(&error));
+        QCOMPARE(dm.dernierEchec(), storage::EchecOuverture::Endommage);
+        QVERIFY2(error.startsWith(QStringLiteral("Le fichier « %1 » est endommagé")
+                                      .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(newer)), qPrintable(error));
+        QVERIFY(!dm.tblParametre->isOpen());
+        dm.closeAll();
+        QCOMPARE(fileBytes(path), bytes);
+    }
+
+    // Only the last three copies taken before an upgrade are kept, in the
+    // backup folder; those that older versions left beside the file move
+    // there too.
+    void upgradeCopiesAreRotated()
+    {
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(storage::writeOlderLayout(dir.path(), seedDir(), &error));
+        const QString folder = storage::dossierSauvegardes(dir.path());
+        QVERIFY(QDir().mkpath(folder));
+        for (const char *stamp : {"20250101-080000", "20250102-080000", "20250103-080000"})
+            QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("Datas-maj-%1.ABS")
+                                                         .arg(QLatin1String(stamp))),
+                              "x"));
+        QVERIFY(writeFile(QDir(dir.path()).filePath(QStringLiteral("Datas.ABS.bak-20250104-080000")),
+                          "y"));
+        const storage::UpgradeResult r = upgrade(QDir(dir.path()).filePath(MainFile));
+        QVERIFY2(r.ok, qPrintable(r.texteComplet()));
+        QCOMPARE(storage::sauvegardes(dir.path(), MainFile, storage::GenreSauvegarde::Maj),
+                 (QStringList {r.backupPath, QDir(folder).filePath(QStringLiteral(
+                                                 "Datas-maj-20250104-080000.ABS")),
+                               QDir(folder).filePath(QStringLiteral("Datas-maj-20250103-080000.ABS"))}));
+        QVERIFY(!QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("Datas.ABS.bak-20250104-080000"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOpening)
+#include "tst_opening.moc"
