@@ -1,0 +1,99 @@
+// Reading of olmu-cli's command line: options wherever they stand, nothing
+// ignored, nothing empty.
+#include "cli/CliArgs.h"
+
+#include <QtTest>
+
+using namespace olmu::cli;
+
+class TestCliArgs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valid_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("dataDir");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("json");
+        QTest::newRow("option first") << QStringList {"--data", "X", "open"} << "X" << "open"
+                                      << QStringList {} << false;
+        QTest::newRow("option after the command")
+            << QStringList {"open", "--data", "X"} << "X" << "open" << QStringList {} << false;
+        QTest::newRow("option with =") << QStringList {"periods", "--data=/a b", "--json"}
+                                       << "/a b" << "periods" << QStringList {} << true;
+        QTest::newRow("json before the id") << QStringList {"cost", "--json", "2", "--data", "D"}
+                                            << "D" << "cost" << QStringList {"2"} << true;
+        QTest::newRow("no folder") << QStringList {"backup"} << "" << "backup" << QStringList {}
+                                   << false;
+        QTest::newRow("file after --") << QStringList {"restore", "--", "-x.ABS"} << ""
+                                       << "restore" << QStringList {"-x.ABS"} << false;
+    }
+    void valid()
+    {
+        QFETCH(QStringList, args);
+        const CliArgs r = lisArguments(args);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QVERIFY(!r.help);
+        QTEST(r.dataDir, "dataDir");
+        QTEST(r.command, "command");
+        QTEST(r.arguments, "arguments");
+        QTEST(r.json, "json");
+    }
+
+    void refused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty folder") << QStringList {"--data", "", "open"}
+                                      << "Le nom du dossier de données est vide.";
+        QTest::newRow("empty folder with =")
+            << QStringList {"open", "--data="} << "Le nom du dossier de données est vide.";
+        QTest::newRow("folder missing")
+            << QStringList {"open", "--data"} << "L'option --data demande un nom de dossier.";
+        QTest::newRow("folder twice") << QStringList {"--data", "A", "open", "--data", "B"}
+                                      << "L'option --data est donnée deux fois.";
+        QTest::newRow("unknown option") << QStringList {"open", "--vite"}
+                                        << "Option inconnue : --vite";
+        QTest::newRow("extra argument") << QStringList {"open", "Datas.ABS"}
+                                        << "Argument en trop : Datas.ABS";
+        QTest::newRow("second id") << QStringList {"cost", "1", "2"} << "Argument en trop : 2";
+        QTest::newRow("id missing") << QStringList {"cost", "--json"}
+                                    << "La commande cost demande le numéro du calcul.";
+        QTest::newRow("file missing") << QStringList {"restore"}
+                                      << "La commande restore demande le nom du fichier.";
+        QTest::newRow("empty file") << QStringList {"restore", ""}
+                                    << "Un argument de la commande restore est vide.";
+        QTest::newRow("json where it has no sense")
+            << QStringList {"open", "--json"}
+            << "L'option --json ne s'applique pas à la commande open.";
+        QTest::newRow("unknown command") << QStringList {"ouvrir"} << "Commande inconnue : ouvrir";
+        QTest::newRow("nothing") << QStringList {} << "Aucune commande n'est donnée.";
+    }
+    void refused()
+    {
+        QFETCH(QStringList, args);
+        const CliArgs r = lisArguments(args);
+        QTEST(r.error, "error");
+    }
+
+    void help_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("--help") << QStringList {"--help"};
+        QTest::newRow("-h after a command") << QStringList {"open", "-h"};
+        QTest::newRow("with a bad option") << QStringList {"--help", "--vite"};
+    }
+    void help()
+    {
+        QFETCH(QStringList, args);
+        const CliArgs r = lisArguments(args);
+        QVERIFY(r.help);
+        QVERIFY(r.ok());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliArgs)
+#include "tst_cliargs.moc"

@@ -1,0 +1,241 @@
+// olmu-cli run as a separate program: its command line read whole, and the
+// backups of both files taken, rotated and put back.
+#include "common/TestSupport.h"
+#include "storage/Datas_dmd.h"
+#include "storage/Sauvegardes.h"
+#include "storage/StorageTestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace olmu;
+using namespace olmu::test;
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run cli(const QStringList &args)
+{
+    QProcess p;
+    p.setProgram(QDir(programDir()).filePath(QStringLiteral("olmu-cli")));
+    p.setArguments(args);
+    p.start();
+    Run r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QString path(const QTemporaryDir &dir, const QString &name)
+{
+    return QDir(dir.path()).filePath(name);
+}
+
+bool damageTable(const QString &file, const QString &table)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        Connection c(file, true);
+        page = c.scalar(QStringLiteral("select rootpage from sqlite_master where name = ?"), {table})
+                   .toLongLong();
+        pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    QFile f(file);
+    if (page <= 1 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize))
+        return false;
+    return f.write(QByteArray(int(pageSize), '\x5a')) == pageSize;
+}
+
+} // namespace
+
+class TestCliBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void helpGoesToStandardOutput()
+    {
+        const Run r = cli({QStringLiteral("--help")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("Usage : olmu-cli")));
+        QVERIFY(r.out.contains(QStringLiteral("restore FICHIER")));
+        QCOMPARE(r.err, QString());
+    }
+
+    // The folder given after the command is the one opened; the program's
+    // own files are not touched.
+    void dataFolderAfterTheCommand()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        {
+            Connection c(path(dir, QStringLiteral("Qualite.ABS")));
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("insert into NonConformite (NC_NUMERO) values (1)")));
+        }
+        const QByteArray programFile
+            = fileBytes(QDir(programDir()).filePath(QStringLiteral("Qualite.ABS")));
+        const Run r = cli({QStringLiteral("open"), QStringLiteral("--data"), dir.path()});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("  NonConformite : 1\n")), qPrintable(r.out));
+        QCOMPARE(fileBytes(QDir(programDir()).filePath(QStringLiteral("Qualite.ABS"))),
+                 programFile);
+    }
+
+    void badCommandLines_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty folder") << QStringList {"--data", "", "open"}
+                                      << "Le nom du dossier de données est vide.";
+        QTest::newRow("extra argument") << QStringList {"open", "en-trop"}
+                                        << "Argument en trop : en-trop";
+    }
+    void badCommandLines()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, error);
+        const Run r = cli(args);
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out, QString());
+        QVERIFY2(r.err.startsWith(error + QLatin1Char('\n') + QStringLiteral("Usage : ")),
+                 qPrintable(r.err));
+    }
+
+    // "backup" copies both files into Sauvegardes, readable by their owner
+    // only; a damaged file is refused at opening with the latest backup
+    // named; "restore" checks the copy, keeps the damaged file aside and
+    // puts the copy back.
+    void backupDamageRestore()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString quality = path(dir, QStringLiteral("Qualite.ABS"));
+        const QStringList content = contentOf(quality);
+
+        const Run b = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("backup")});
+        QCOMPARE(b.exitCode, 0);
+        const QStringList snapshots
+            = storage::sauvegardes(dir.path(), QStringLiteral("Qualite.ABS"),
+                                   storage::GenreSauvegarde::Instantane);
+        QCOMPARE(snapshots.size(), 1);
+        QCOMPARE(storage::sauvegardes(dir.path(), QStringLiteral("Datas.ABS"),
+                                      storage::GenreSauvegarde::Instantane)
+                     .size(),
+                 1);
+        QVERIFY2(b.out.contains(QDir::toNativeSeparators(snapshots.first())), qPrintable(b.out));
+        QCOMPARE(contentOf(snapshots.first()), content);
+#ifndef Q_OS_WIN
+        QCOMPARE(QFile::permissions(snapshots.first())
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+#endif
+
+        QVERIFY(damageTable(quality, QStringLiteral("Parametres")));
+        const QByteArray damaged = fileBytes(quality);
+        const Run open = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("open")});
+        QCOMPARE(open.exitCode, 1);
+        QVERIFY2(open.err.contains(QStringLiteral("est endommagé")), qPrintable(open.err));
+        QVERIFY2(open.err.contains(QDir::toNativeSeparators(snapshots.first())),
+                 qPrintable(open.err));
+        QCOMPARE(fileBytes(quality), damaged);
+
+        // Not while the program runs on the folder.
+        {
+            QLockFile running(path(dir, QStringLiteral("olmu.lock")));
+            QVERIFY(running.tryLock(0));
+            const Run refused = cli({QStringLiteral("restore"), snapshots.first(),
+                                     QStringLiteral("--data"), dir.path()});
+            QCOMPARE(refused.exitCode, 1);
+            QVERIFY2(refused.err.contains(QStringLiteral("fermez-le")), qPrintable(refused.err));
+            QCOMPARE(fileBytes(quality), damaged);
+        }
+
+        const Run restore = cli({QStringLiteral("restore"), snapshots.first(),
+                                 QStringLiteral("--data"), dir.path()});
+        QCOMPARE(restore.exitCode, 0);
+        QCOMPARE(contentOf(quality), content);
+        const QStringList aside = storage::sauvegardes(dir.path(), QStringLiteral("Qualite.ABS"),
+                                                       storage::GenreSauvegarde::AvantRestauration);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(fileBytes(aside.first()), damaged);
+        QCOMPARE(cli({QStringLiteral("--data"), dir.path(), QStringLiteral("open")}).exitCode, 0);
+    }
+
+    void restoreRefusesWhatIsNotASoundSnapshot_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("text") << QByteArray("pas une base");
+        QTest::newRow("damaged copy") << QByteArray();
+    }
+    void restoreRefusesWhatIsNotASoundSnapshot()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString candidate = path(dir, QStringLiteral("candidat.ABS"));
+        if (content.isEmpty()) {
+            QVERIFY(QFile::copy(path(dir, QStringLiteral("Qualite.ABS")), candidate));
+            QVERIFY(damageTable(candidate, QStringLiteral("Parametres")));
+        } else {
+            QFile f(candidate);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray before = fileBytes(path(dir, QStringLiteral("Qualite.ABS")));
+        const Run r
+            = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("restore"), candidate});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.startsWith(QStringLiteral("Le fichier « %1 » n'est pas une base Olmu valide")
+                                      .arg(QDir::toNativeSeparators(candidate))),
+                 qPrintable(r.err));
+        QCOMPARE(fileBytes(path(dir, QStringLiteral("Qualite.ABS"))), before);
+    }
+
+    // The first start of a day takes one snapshot of each file; snapshots of
+    // the last seven days that have one are kept.
+    void dailySnapshotsAreRotated()
+    {
+        QTemporaryDir dir;
+        const std::unique_ptr<TdmdDatas> dm = openDeliveredCopy(dir.path());
+        QVERIFY(dm);
+        const QString folder = storage::dossierSauvegardes(dir.path());
+        QVERIFY(QDir().mkpath(folder));
+        const QDate today = QDate::currentDate();
+        for (int back = 1; back <= 9; ++back) {
+            QFile f(QDir(folder).filePath(
+                QStringLiteral("Datas-%1-080000.ABS")
+                    .arg(today.addDays(-back).toString(QStringLiteral("yyyyMMdd")))));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QStringList written;
+        QString error;
+        QVERIFY2(dm->sauvegarde(true, &written, &error), qPrintable(error));
+        QCOMPARE(written.size(), 2);
+        written.clear();
+        QVERIFY(dm->sauvegarde(true, &written, &error));
+        QCOMPARE(written.size(), 0); // once a day
+        const QStringList kept = storage::sauvegardes(dir.path(), QStringLiteral("Datas.ABS"),
+                                                      storage::GenreSauvegarde::Instantane);
+        QCOMPARE(kept.size(), 7);
+        QVERIFY(kept.first().contains(today.toString(QStringLiteral("yyyyMMdd"))));
+        QVERIFY(kept.last().contains(today.addDays(-6).toString(QStringLiteral("yyyyMMdd"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliBackup)
+#include "tst_clibackup.moc"
