@@ -1,0 +1,201 @@
+// What the program does for the safety of its files: failed writes shown and
+// kept (also when closing), one running copy per data folder whoever starts
+// it, settings readable by their owner only, invalid settings and hashes
+// refused.
+#include "app/AdminGate.h"
+#include "app/MainWindow.h"
+#include "app/Settings.h"
+#include "app/SingleInstance.h"
+#include "common/Prompts.h"
+#include "common/TestSupport.h"
+#include "storage/Datas_dmd.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <sodium.h>
+
+using namespace olmu;
+
+namespace {
+
+bool refuseWrites(QSqlDatabase db, const QString &table)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("CREATE TRIGGER refus_i BEFORE INSERT ON %1 BEGIN "
+                                 "SELECT RAISE(ABORT, 'disque plein'); END")
+                      .arg(table))
+        && q.exec(QStringLiteral("CREATE TRIGGER refus_u BEFORE UPDATE ON %1 BEGIN "
+                                 "SELECT RAISE(ABORT, 'disque plein'); END")
+                      .arg(table));
+}
+
+} // namespace
+
+class TestStorageSafety : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedPromptsGuard> m_prompts;
+    std::unique_ptr<TdmdDatas> m_dm;
+    std::unique_ptr<TfrmMain> m_w;
+
+    QString ini() const { return m_dir.filePath(QStringLiteral("olmu.ini")); }
+    bool start()
+    {
+        if (!test::copyDeliveredFiles(m_dir.path()))
+            return false;
+        m_dm = std::make_unique<TdmdDatas>();
+        m_dm->setDataDir(m_dir.path());
+        m_w = TfrmMain::create(m_dm.get(), ini());
+        return m_w != nullptr;
+    }
+
+private slots:
+    void init() { m_prompts = std::make_unique<ScriptedPromptsGuard>(); }
+    void cleanup()
+    {
+        m_w.reset();
+        m_dm.reset();
+        m_prompts.reset();
+    }
+
+    // Each failure is shown once, after the event that caused it, naming
+    // the file and the reason.
+    void failedWriteIsShown()
+    {
+        QVERIFY(start());
+        QVERIFY(refuseWrites(m_dm->dbMain(), QStringLiteral("Materiel")));
+        QVERIFY(m_dm->tblCalcul->locateKey(2));
+        DataTable *lines = m_dm->tblMateriel;
+        QVERIFY(lines->append());
+        QVERIFY(lines->setValue(QStringLiteral("MA_NOM"), QStringLiteral("Isolateur 2")));
+        QVERIFY(!lines->post());
+        QVERIFY(!lines->post()); // a retry in the same event: not shown twice
+        QVERIFY((*m_prompts)->messages().isEmpty());
+        QTRY_COMPARE((*m_prompts)->messages().size(), 1);
+        const QString message = (*m_prompts)->messages().first();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(m_dm->mainFilePath())),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("disque plein")), qPrintable(message));
+        QCOMPARE(lines->text(QStringLiteral("MA_NOM")), QStringLiteral("Isolateur 2"));
+    }
+
+    // Closing with an edit that cannot be stored says so and offers to stay.
+    void closingWithAFailedEditOffersToStay()
+    {
+        QVERIFY(start());
+        m_w->show();
+        QVERIFY(refuseWrites(m_dm->dbMain(), QStringLiteral("Texte")));
+        QVERIFY(m_dm->tblTexte->setValue(QStringLiteral("TE_CLUB"), QStringLiteral("Réunion")));
+
+        (*m_prompts)->questionAnswers = {false}; // stay
+        QVERIFY(!m_w->close());
+        QVERIFY(m_w->isVisible());
+        QCOMPARE((*m_prompts)->asked.size(), 1);
+        const QString question = (*m_prompts)->asked.first().text;
+        QCOMPARE((*m_prompts)->asked.first().kind, QStringLiteral("question"));
+        QVERIFY2(question.contains(QStringLiteral("table Texte du fichier « %1 »")
+                                       .arg(QDir::toNativeSeparators(m_dm->mainFilePath()))),
+                 qPrintable(question));
+        QVERIFY(question.contains(QStringLiteral("disque plein")));
+        QCOMPARE(m_dm->tblTexte->text(QStringLiteral("TE_CLUB")), QStringLiteral("Réunion"));
+        QVERIFY(!QFileInfo::exists(ini())); // nothing of the closing ran
+        QCoreApplication::processEvents();
+        QVERIFY((*m_prompts)->messages().isEmpty()); // asked once, not twice
+
+        (*m_prompts)->questionAnswers = {true}; // quit anyway
+        QVERIFY(m_w->close());
+        QVERIFY(QFileInfo::exists(ini()));
+    }
+
+    // The guard is a lock file beside the database files: a copy held by
+    // another user (whose window cannot be reached) keeps this one out.
+    void guardIsALockFileBesideTheFiles()
+    {
+        QTemporaryDir dir;
+        QLockFile otherUser(dir.filePath(QStringLiteral("olmu.lock")));
+        QVERIFY(otherUser.tryLock(0));
+        SingleInstance mine(dir.path());
+        QVERIFY(!mine.isPrimary());
+        QVERIFY(!mine.activateRunning(300));
+        otherUser.unlock();
+        SingleInstance next(dir.path());
+        QVERIFY(next.isPrimary());
+        QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("olmu.lock"))));
+    }
+
+#ifndef Q_OS_WIN
+    void settingsReadableByTheirOwnerOnly()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("reglages.ini"));
+        QVERIFY(writeIniValue(path, QStringLiteral("Mise à jour"),
+                              QStringLiteral("Recherche au démarrage"), QStringLiteral("1")));
+        QCOMPARE(QFile::permissions(path)
+                     & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                        | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+    }
+#endif
+
+    void integerSettings_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<qint64>("read");
+        QTest::addColumn<bool>("boolean"); // read as a boolean, default false
+        QTest::newRow("plain") << "12" << qint64(12) << true;
+        QTest::newRow("exponent") << "1e26" << qint64(5) << false;
+        QTest::newRow("beyond 64 bits") << "99999999999999999999" << qint64(5) << false;
+        QTest::newRow("below the minimum") << "-3" << qint64(5) << true;
+        QTest::newRow("trailing text") << "12abc" << qint64(5) << false;
+    }
+    void integerSettings()
+    {
+        QFETCH(QString, stored);
+        QFETCH(qint64, read);
+        QFETCH(bool, boolean);
+        const QString path = m_dir.filePath(QStringLiteral("entiers.ini"));
+        QVERIFY(writeIniValue(path, QStringLiteral("S"), QStringLiteral("K"), stored));
+        QCOMPARE(readIniInt(path, QStringLiteral("S"), QStringLiteral("K"), 5, 0, 1000000), read);
+        QCOMPARE(readIniBool(path, QStringLiteral("S"), QStringLiteral("K"), false), boolean);
+    }
+
+    // A stored administrator hash costing more than the program's own is
+    // invalid: refused at once instead of freezing the window.
+    void costlyAdministratorHashIsRefused_data()
+    {
+        QTest::addColumn<QString>("hash");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("program's own cost") << admin::HacheCode(QStringLiteral("AB12CD3")) << true;
+        char higher[crypto_pwhash_STRBYTES];
+        QVERIFY(sodium_init() >= 0);
+        QVERIFY(crypto_pwhash_str(higher, "AB12CD3", 7, crypto_pwhash_OPSLIMIT_INTERACTIVE + 1,
+                                  crypto_pwhash_MEMLIMIT_INTERACTIVE)
+                == 0);
+        QTest::newRow("one more pass") << QString::fromLatin1(higher) << false;
+        QTest::newRow("absurd memory")
+            << QStringLiteral("$argon2id$v=19$m=4194304,t=200,p=1$c2FsdHNhbHRzYWx0$"
+                              "aGFzaGhhc2hoYXNoaGFzaGhhc2hoYXNoaGFzaA")
+            << false;
+        QTest::newRow("not a hash") << QStringLiteral("AB12CD3") << false;
+    }
+    void costlyAdministratorHashIsRefused()
+    {
+        QFETCH(QString, hash);
+        QFETCH(bool, accepted);
+        const QString path = m_dir.filePath(QStringLiteral("admin.ini"));
+        QVERIFY(writeIniValue(path, QString::fromUtf8(admin::SectionAdministration),
+                              QString::fromUtf8(admin::CleMotDePasse), hash));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(admin::ReponseAcceptee(QStringLiteral("ab12cd3"), path), accepted);
+        QVERIFY(timer.elapsed() < 2000);
+    }
+};
+
+QTEST_MAIN(TestStorageSafety)
+#include "tst_storagesafety.moc"
