@@ -7,6 +7,7 @@
 #include "app/Settings.h"
 #include "app/ShadeForm.h"
 #include "app/RapportEcriture.h"
+#include "storage/Sauvegardes.h"
 #include "common/Prompts.h"
 #include "costing/CalculPage.h"
 #include "establishment/IdentificationPage.h"
@@ -317,14 +318,47 @@ bool TfrmMain::openDatabases(QString *error)
     // The main file first: when both are missing, only its message shows.
     QString message;
     bool ok = m_dm->OuvreBaseDonnees(&message);
-    if (ok)
+    if (!ok && offreSauvegarde(QString::fromLatin1(TdmdDatas::MainFileName), message))
+        ok = m_dm->OuvreBaseDonnees(&message);
+    if (ok) {
         ok = m_dm->OuvreBaseQualite(&message);
+        if (!ok && offreSauvegarde(QString::fromLatin1(TdmdDatas::QualityFileName), message))
+            ok = m_dm->OuvreBaseQualite(&message);
+    }
     if (ok)
         return true;
     if (error)
         *error = message;
     prompts().information(nullptr, message, QStringLiteral("Olmu"));
     return false;
+}
+
+bool TfrmMain::offreSauvegarde(const QString &fileName, QString &message)
+{
+    // A damaged file is never used; its latest backup is offered instead.
+    if (m_dm->dernierEchec() != storage::EchecOuverture::Endommage)
+        return false;
+    const QString latest = storage::derniereSauvegarde(m_dm->dataDir(), fileName);
+    if (latest.isEmpty()
+        || !prompts().question(nullptr,
+                               message
+                                   + QStringLiteral("\n\nVoulez-vous remettre en place cette "
+                                                    "sauvegarde maintenant ?"),
+                               QStringLiteral("Olmu")))
+        return false;
+    // The refused file was closed at once: it can be replaced.
+    QString replaced, aside, why;
+    if (!storage::restaureSauvegarde(m_dm->dataDir(), latest, &replaced, &aside, &why)) {
+        message = why;
+        return false;
+    }
+    prompts().information(nullptr,
+                          QStringLiteral("La sauvegarde « %1 » a été remise en place. Le fichier "
+                                         "endommagé est conservé : « %2 ».")
+                              .arg(QDir::toNativeSeparators(latest),
+                                   QDir::toNativeSeparators(aside)),
+                          QStringLiteral("Olmu"));
+    return true;
 }
 
 bool TfrmMain::FormCreate(QString *error)

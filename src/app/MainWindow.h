@@ -101,6 +101,9 @@ private:
     bool vfDeveloppement = false;
     bool m_created = false;
     bool m_closed = false;
+    // After a file was refused as damaged (`message`): offers its latest
+    // backup; true when it was put back (the caller opens the file again).
+    bool offreSauvegarde(const QString &fileName, QString &message);
     class RapportEcriture *m_rapport = nullptr;
 
     QTabWidget *m_pgcMain = nullptr;

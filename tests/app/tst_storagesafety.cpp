@@ -113,6 +113,61 @@ private slots:
         QVERIFY(QFileInfo::exists(ini()));
     }
 
+    // A damaged file is refused at start, and its latest backup offered.
+    void damagedFileAtStartOffersTheLatestBackup_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("backup put back") << true;
+        QTest::newRow("declined") << false;
+    }
+    void damagedFileAtStartOffersTheLatestBackup()
+    {
+        QFETCH(bool, accept);
+        QVERIFY(test::copyDeliveredFiles(m_dir.path()));
+        const QString quality = m_dir.filePath(QStringLiteral("Qualite.ABS"));
+        const QString folder = m_dir.filePath(QStringLiteral("Sauvegardes"));
+        QDir(folder).removeRecursively();
+        QVERIFY(QDir().mkpath(folder));
+        const QString snapshot = QDir(folder).filePath(QStringLiteral("Qualite-20261213-080000.ABS"));
+        QVERIFY(QFile::copy(quality, snapshot));
+        {
+            // Damage the first page of a table: the catalogue still reads.
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damage");
+            db.setDatabaseName(quality);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("select rootpage from sqlite_master "
+                                          "where name = 'Parametres'")));
+            QVERIFY(q.next());
+            const qint64 page = q.value(0).toLongLong();
+            q.finish();
+            db.close();
+            QFile f(quality);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.seek((page - 1) * 4096));
+            f.write(QByteArray(4096, '\x33'));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+
+        (*m_prompts)->questionAnswers = {accept};
+        m_dm = std::make_unique<TdmdDatas>();
+        m_dm->setDataDir(m_dir.path());
+        m_w = TfrmMain::create(m_dm.get(), ini());
+        QVERIFY(!(*m_prompts)->asked.isEmpty());
+        const QString question = (*m_prompts)->asked.first().text;
+        QVERIFY2(question.contains(QStringLiteral("« %1 » est endommagé")
+                                       .arg(QDir::toNativeSeparators(quality))),
+                 qPrintable(question));
+        QVERIFY(question.contains(QDir::toNativeSeparators(snapshot)));
+        QCOMPARE(m_w != nullptr, accept);
+        if (accept) {
+            QVERIFY(m_dm->tblParametre->isOpen());
+            QVERIFY(m_dm->tblParametre->recordCount() > 0);
+            QCOMPARE(QDir(folder).entryList({QStringLiteral("Qualite-avant-restauration-*")}).size(),
+                     1);
+        }
+    }
+
     // The guard is a lock file beside the database files: a copy held by
     // another user (whose window cannot be reached) keeps this one out.
     void guardIsALockFileBesideTheFiles()
