@@ -372,12 +372,15 @@ UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type
                                                 : QStringLiteral("file is not a database"));
 
     exec(db, QStringLiteral("PRAGMA busy_timeout=%1").arg(AttenteVerrouMs));
+    // A file that cannot be written can still be used, when it needs
+    // nothing: its checks run in a read transaction.
+    sqlite3 *handle = handleOf(db);
+    result.lectureSeule = handle && sqlite3_db_readonly(handle, "main") == 1;
     QSqlError error;
-    if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+    if (!exec(db, result.lectureSeule ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"),
+              &error)) {
         if (nativeCode(error) != SQLITE_READONLY)
             return failSql(error);
-        // A file that cannot be written can still be read, when it needs
-        // nothing: the checks run in a read transaction.
         result.lectureSeule = true;
         if (!exec(db, QStringLiteral("BEGIN"), &error))
             return failSql(error);

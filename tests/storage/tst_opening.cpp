@@ -207,6 +207,38 @@ private slots:
         QCOMPARE(fileBytes(path), bytes);
     }
 
+    // A file that can only be read is used as it is when it needs nothing;
+    // one that needs an upgrade is refused with a message naming it.
+    void readOnlyFile_data()
+    {
+        QTest::addColumn<bool>("older");
+        QTest::newRow("current layout") << false;
+        QTest::newRow("older layout") << true;
+    }
+    void readOnlyFile()
+    {
+        QFETCH(bool, older);
+        QTemporaryDir dir;
+        QString error;
+        QVERIFY(older ? storage::writeOlderLayout(dir.path(), seedDir(), &error)
+                      : copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(QualityFile);
+        const QByteArray bytes = fileBytes(path);
+        Connection c(path, true);
+        const storage::UpgradeResult r = storage::upgradeQualityFile(c.db(), path);
+        QVERIFY(r.lectureSeule);
+        QCOMPARE(r.ok, !older);
+        if (older) {
+            QCOMPARE(r.echec, storage::EchecOuverture::LectureSeule);
+            QCOMPARE(r.error, QStringLiteral("Le fichier « %1 » est en lecture seule : il ne peut "
+                                             "pas être mis à jour.")
+                                  .arg(QDir::toNativeSeparators(path)));
+        }
+        c.close();
+        QCOMPARE(fileBytes(path), bytes);
+        QVERIFY(!QFileInfo::exists(storage::dossierSauvegardes(dir.path())));
+    }
+
     // Only the last three copies taken before an upgrade are kept, in the
     // backup folder; those that older versions left beside the file move
     // there too.
