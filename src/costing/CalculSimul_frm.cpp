@@ -3,10 +3,10 @@
 #include "costing/BandeOnglets.h"
 
 #include "common/DataWidgets.h"
-#include "common/GCode.h"
 #include "common/Prompts.h"
 #include "costing/CostingIcons.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,9 +4,9 @@
 
 #include "common/DataWidgets.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
 #include "costing/CalculPage.h"
 #include "costing/CalculSimul_frm.h"
+#include "support/TestSupport.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>
