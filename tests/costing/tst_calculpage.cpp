@@ -21,6 +21,7 @@
 
 using namespace olmu;
 using olmu::test::CalculScreen;
+using olmu::test::child;
 
 namespace {
 
@@ -31,13 +32,14 @@ void choisitOnglet(CalculScreen &s, int page, int onglet)
     if (onglet < 0)
         return;
     if (page == TfrmCalculSimul::PageMateriel) {
-        QTabBar *bar = s.editor->tbcMatProduction;
+        QTabBar *bar = child<QTabBar>(s.editor, "tbcMatProduction");
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(onglet).center());
         return;
     }
-    BandeOnglets *bande = page == TfrmCalculSimul::PagePreparation ? s.editor->tbcPersonnel
-        : page == TfrmCalculSimul::PageControle                    ? s.editor->tbcControle
-                                                                   : s.editor->tbcPrevention;
+    BandeOnglets *bande = page == TfrmCalculSimul::PagePreparation
+        ? child<BandeOnglets>(s.editor, "tbcPersonnel")
+        : page == TfrmCalculSimul::PageControle ? child<BandeOnglets>(s.editor, "tbcControle")
+                                                : child<BandeOnglets>(s.editor, "tbcPrevention");
     QTest::mouseClick(bande->tab(onglet), Qt::LeftButton);
 }
 
@@ -60,7 +62,7 @@ void coche(QTableView *view, int row)
 
 int ligneType(TfrmCalculSimul *editor, const QString &nom)
 {
-    const auto &liste = editor->tblmPreventionDetail->liste();
+    const auto &liste = child<ListeTypesModel>(editor, "tblmPreventionDetail")->liste();
     for (int i = 0; i < liste.size(); ++i) {
         if (liste.at(i).nom == nom)
             return i;
@@ -71,7 +73,8 @@ int ligneType(TfrmCalculSimul *editor, const QString &nom)
 QStringList cochees(TfrmCalculSimul *editor)
 {
     QStringList noms;
-    for (const ChoixTypePrevention &c : editor->tblmPreventionDetail->liste()) {
+    for (const ChoixTypePrevention &c :
+         child<ListeTypesModel>(editor, "tblmPreventionDetail")->liste()) {
         if (c.selection)
             noms.append(c.nom);
     }
@@ -227,22 +230,25 @@ void TestCalculPage::postingRules()
     CalculScreen s;
     QVERIFY(s.open());
     s.clickCalcul(2);
-    s.editor->pgcMain->setCurrentIndex(page);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(page);
     choisitOnglet(s, page, onglet);
     QWidget *w = s.editor->findChild<QWidget *>(champ);
     QVERIFY2(w && w->isVisible(), qPrintable(champ));
     CalculScreen::type(w, texte);
 
     // Another field of the same page.
-    QWidget *voisin = page == TfrmCalculSimul::PageDescription ? s.editor->edtCA_PREP_EXT
-        : page == TfrmCalculSimul::PageMateriel                ? s.editor->edtMA_AN_CHOIX
-        : page == TfrmCalculSimul::PageEnvironnement           ? s.editor->edtCA_FT_DECHET
-        : page == TfrmCalculSimul::PagePreparation             ? s.editor->edtPE_POURCENTAGE
-        : page == TfrmCalculSimul::PageControle                ? s.editor->edtCO_NOM
-                                                               : s.editor->edtPR_POURCENTAGE;
+    QWidget *voisin = page == TfrmCalculSimul::PageDescription
+        ? child<NumberEdit>(s.editor, "edtCA_PREP_EXT")
+        : page == TfrmCalculSimul::PageMateriel ? child<NumberEdit>(s.editor, "edtMA_AN_CHOIX")
+        : page == TfrmCalculSimul::PageEnvironnement
+        ? child<NumberEdit>(s.editor, "edtCA_FT_DECHET")
+        : page == TfrmCalculSimul::PagePreparation
+        ? child<NumberEdit>(s.editor, "edtPE_POURCENTAGE")
+        : page == TfrmCalculSimul::PageControle ? child<QLineEdit>(s.editor, "edtCO_NOM")
+                                                : child<NumberEdit>(s.editor, "edtPR_POURCENTAGE");
     if (voisin == w)
-        voisin
-            = page == TfrmCalculSimul::PagePreparation ? s.editor->edtPE_NOM : s.editor->edtPR_NOM;
+        voisin = page == TfrmCalculSimul::PagePreparation ? child<QLineEdit>(s.editor, "edtPE_NOM")
+                                                          : child<QLineEdit>(s.editor, "edtPR_NOM");
     CalculScreen::focus(voisin);
     if (avant.isValid())
         QCOMPARE(s.stored(sql), avant);
@@ -254,9 +260,10 @@ void TestCalculPage::postingRules()
         CalculScreen::focus(s.page->dbgCalcul);
         break;
     case AutrePage:
-        s.editor->pgcMain->setCurrentIndex(page == TfrmCalculSimul::PageResultats - 1
-                                               ? TfrmCalculSimul::PageDescription
-                                               : page + 1);
+        child<QTabWidget>(s.editor, "pgcMain")
+            ->setCurrentIndex(page == TfrmCalculSimul::PageResultats - 1
+                                  ? TfrmCalculSimul::PageDescription
+                                  : page + 1);
         break;
     case OngletChange:
         if (page == TfrmCalculSimul::PageMateriel)
@@ -277,17 +284,17 @@ void TestCalculPage::computationPostsPendingEdits()
     CalculScreen s;
     QVERIFY(s.open());
     s.clickCalcul(2);
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageEnvironnement);
-    CalculScreen::type(s.editor->edtCA_FT_SURFACE, QStringLiteral("100"));
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageEnvironnement);
+    CalculScreen::type(child<NumberEdit>(s.editor, "edtCA_FT_SURFACE"), QStringLiteral("100"));
     // The focus stays in the field: the computation itself posts the row.
     s.editor->Resultats();
-    QVERIFY(s.editor->edtCA_FT_SURFACE->hasFocus());
+    QVERIFY(child<NumberEdit>(s.editor, "edtCA_FT_SURFACE")->hasFocus());
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_FT_SURFACE FROM Calcul WHERE CA_COMPTEUR=2")),
              QVariant(100.0));
-    QCOMPARE(s.editor->edtCtEnvi->text(), QStringLiteral("115 730,00 €"));
+    QCOMPARE(child<NumberEdit>(s.editor, "edtCtEnvi")->text(), QStringLiteral("115 730,00 €"));
     const auto r = CalculeResultats(s.dm->dbMain(), 2);
     QVERIFY(r);
-    QCOMPARE(s.editor->edtCtTotal->text(), formatMonnaie(r->total));
+    QCOMPARE(child<NumberEdit>(s.editor, "edtCtTotal")->text(), formatMonnaie(r->total));
 }
 
 void TestCalculPage::materialPage()
@@ -296,31 +303,31 @@ void TestCalculPage::materialPage()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
-    e->pgcMain->setCurrentIndex(TfrmCalculSimul::PageMateriel);
+    child<QTabWidget>(e, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageMateriel);
     choisitOnglet(s, TfrmCalculSimul::PageMateriel, 3);
-    QCOMPARE(e->labMA_NOM->text(), QStringLiteral("Nom du logiciel :"));
+    QCOMPARE(child<QLabel>(e, "labMA_NOM")->text(), QStringLiteral("Nom du logiciel :"));
     QCOMPARE(e->typeMateriel(), QChar('L'));
-    e->pgcMain->setCurrentIndex(TfrmCalculSimul::PageDescription);
-    e->pgcMain->setCurrentIndex(TfrmCalculSimul::PageMateriel);
+    child<QTabWidget>(e, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageDescription);
+    child<QTabWidget>(e, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageMateriel);
     // Always back on "Automates".
-    QCOMPARE(e->tbcMatProduction->currentIndex(), 0);
-    QCOMPARE(e->labMA_NOM->text(), QStringLiteral("Nom de l'automate :"));
-    QCOMPARE(e->labMatProductionPied->text(), QStringLiteral("0"));
-    QVERIFY(!e->edtMA_NOM->isVisible());
-    QVERIFY(!e->edtMA_CT_ACQUISITION->isVisible());
-    QVERIFY(!e->btnSupprimerMateriel->isVisible());
-    QVERIFY(e->btnAjouterMateriel->isVisible());
+    QCOMPARE(child<QTabBar>(e, "tbcMatProduction")->currentIndex(), 0);
+    QCOMPARE(child<QLabel>(e, "labMA_NOM")->text(), QStringLiteral("Nom de l'automate :"));
+    QCOMPARE(child<QLabel>(e, "labMatProductionPied")->text(), QStringLiteral("0"));
+    QVERIFY(!child<QLineEdit>(e, "edtMA_NOM")->isVisible());
+    QVERIFY(!child<NumberEdit>(e, "edtMA_CT_ACQUISITION")->isVisible());
+    QVERIFY(!child<QPushButton>(e, "btnSupprimerMateriel")->isVisible());
+    QVERIFY(child<QPushButton>(e, "btnAjouterMateriel")->isVisible());
 
     // A line added on "Hottes" is an "H" line of this calculation.
     choisitOnglet(s, TfrmCalculSimul::PageMateriel, 2);
-    QTest::mouseClick(e->btnAjouterMateriel, Qt::LeftButton);
-    QVERIFY(e->edtMA_NOM->hasFocus());
-    QVERIFY(e->btnSupprimerMateriel->isVisible());
-    QTest::keyClicks(e->edtMA_NOM, QStringLiteral("Hotte 1"));
+    QTest::mouseClick(child<QPushButton>(e, "btnAjouterMateriel"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>(e, "edtMA_NOM")->hasFocus());
+    QVERIFY(child<QPushButton>(e, "btnSupprimerMateriel")->isVisible());
+    QTest::keyClicks(child<QLineEdit>(e, "edtMA_NOM"), QStringLiteral("Hotte 1"));
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Materiel WHERE MA_CALCUL=2 AND "
                                      "MA_TYPE='H'")),
              QVariant(1));
-    QCOMPARE(e->labMatProductionPied->text(), QStringLiteral("1"));
+    QCOMPARE(child<QLabel>(e, "labMatProductionPied")->text(), QStringLiteral("1"));
     // Only the isolators of this calculation under "Isolateurs".
     choisitOnglet(s, TfrmCalculSimul::PageMateriel, 1);
     QCOMPARE(s.stored(QStringLiteral("SELECT MA_NOM FROM Materiel WHERE MA_TYPE='H'")),
@@ -329,29 +336,29 @@ void TestCalculPage::materialPage()
     for (int r = 0; r < 2; ++r)
         QCOMPARE(s.dm->tblMateriel->valueAt(r, QStringLiteral("MA_TYPE")).toString(),
                  QStringLiteral("I"));
-    QCOMPARE(e->labMatProductionPied->text(), QStringLiteral("2"));
+    QCOMPARE(child<QLabel>(e, "labMatProductionPied")->text(), QStringLiteral("2"));
 
     // Deleting asks first.
     choisitOnglet(s, TfrmCalculSimul::PageMateriel, 2);
     s.prompts->questionAnswers = {false};
-    QTest::mouseClick(e->btnSupprimerMateriel, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e, "btnSupprimerMateriel"), Qt::LeftButton);
     QCOMPARE(s.prompts->asked.last().text,
              QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?"));
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Materiel WHERE MA_TYPE='H'")),
              QVariant(1));
     s.prompts->questionAnswers = {true};
-    QTest::mouseClick(e->btnSupprimerMateriel, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e, "btnSupprimerMateriel"), Qt::LeftButton);
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Materiel WHERE MA_TYPE='H'")),
              QVariant(0));
-    QVERIFY(!e->edtMA_NOM->isVisible());
-    QVERIFY(!e->btnSupprimerMateriel->isVisible());
+    QVERIFY(!child<QLineEdit>(e, "edtMA_NOM")->isVisible());
+    QVERIFY(!child<QPushButton>(e, "btnSupprimerMateriel")->isVisible());
 }
 
 void TestCalculPage::surfaceCaption()
 {
     CalculScreen s;
     QVERIFY(s.open());
-    QCOMPARE(s.editor->labSurface->text(),
+    QCOMPARE(child<QLabel>(s.editor, "labSurface")->text(),
              QStringLiteral("Base (chauffage 23,05 €/m², eau 3,5 €/m², électricité 10,75 €/m²)"));
 }
 
@@ -382,14 +389,15 @@ void TestCalculPage::staffTabsFollowTheKind()
     CalculScreen s;
     QVERIFY(s.open());
     s.clickCalcul(2);
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageResultats);
-    const QString totalPublic = s.editor->edtCtUnPrep->text();
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
+    const QString totalPublic = child<NumberEdit>(s.editor, "edtCtUnPrep")->text();
 
     DataTable *et = s.dm->tblEtablissement;
     et->setValue(QStringLiteral("ET_TYPE"), type);
     et->post();
-    for (BandeOnglets *bande :
-         {s.editor->tbcPersonnel, s.editor->tbcControle, s.editor->tbcPrevention}) {
+    for (BandeOnglets *bande : {child<BandeOnglets>(s.editor, "tbcPersonnel"),
+                                child<BandeOnglets>(s.editor, "tbcControle"),
+                                child<BandeOnglets>(s.editor, "tbcPrevention")}) {
         QStringList onglets;
         for (int i = 0; i < bande->count(); ++i)
             onglets.append(bande->tabText(i));
@@ -397,10 +405,10 @@ void TestCalculPage::staffTabsFollowTheKind()
     }
     // The salary column follows too.
     s.clickCalcul(2);
-    QVERIFY(s.editor->edtCtUnPrep->text() != totalPublic);
+    QVERIFY(child<NumberEdit>(s.editor, "edtCtUnPrep")->text() != totalPublic);
     const auto r = CalculeResultats(s.dm->dbMain(), 2);
     QVERIFY(r);
-    QCOMPARE(s.editor->edtCtUnPrep->text(),
+    QCOMPARE(child<NumberEdit>(s.editor, "edtCtUnPrep")->text(),
              formatMonnaie(r->composante(Composante::PersonnelPreparation)));
 }
 
@@ -414,8 +422,8 @@ void TestCalculPage::postNumberIsTheTabsPost()
                               "('Préparateur hospitalier de jour', 1, 50000), "
                               "('Préparateur hospitalier de nuit', 1, 60000)")));
     s.clickCalcul(2);
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PagePreparation);
-    BandeOnglets *bande = s.editor->tbcPersonnel;
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PagePreparation);
+    BandeOnglets *bande = child<BandeOnglets>(s.editor, "tbcPersonnel");
     const int jour = ongletDuPoste(bande, QStringLiteral("Préparateur hospitalier de jour"));
     const int nuit = ongletDuPoste(bande, QStringLiteral("Préparateur hospitalier de nuit"));
     QVERIFY(jour >= 0 && nuit >= 0);
@@ -430,8 +438,8 @@ void TestCalculPage::postNumberIsTheTabsPost()
         QTest::mouseClick(bande->tab(onglet), Qt::LeftButton);
         QTest::mouseClick(s.editor->findChild<QPushButton *>(QStringLiteral("btnAjouterPersonnel")),
                           Qt::LeftButton);
-        QTest::keyClicks(s.editor->edtPE_NOM, nom);
-        CalculScreen::focus(s.editor->edtPE_POURCENTAGE);
+        QTest::keyClicks(child<QLineEdit>(s.editor, "edtPE_NOM"), nom);
+        CalculScreen::focus(child<NumberEdit>(s.editor, "edtPE_POURCENTAGE"));
     }
     QCOMPARE(
         s.stored(QStringLiteral("SELECT PE_TYPE FROM Personnel WHERE PE_NOM='Jour'")).toLongLong(),
@@ -449,21 +457,22 @@ void TestCalculPage::addingOnEmptyPreventionPage()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
-    e->pgcMain->setCurrentIndex(TfrmCalculSimul::PagePrevention);
-    QCOMPARE(e->tbcPrevention->currentIndex(), 0); // "Pharmacien PH": no line
-    QVERIFY(!e->edtPR_NOM->isVisible());
-    QVERIFY(!e->dbgPreventionDetail->isVisible());
+    child<QTabWidget>(e, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PagePrevention);
+    QCOMPARE(child<BandeOnglets>(e, "tbcPrevention")->currentIndex(),
+             0); // "Pharmacien PH": no line
+    QVERIFY(!child<QLineEdit>(e, "edtPR_NOM")->isVisible());
+    QVERIFY(!child<QTableView>(e, "dbgPreventionDetail")->isVisible());
     auto *ajouter = e->findChild<QPushButton *>(QStringLiteral("btnAjouterPrevention"));
     auto *supprimer = e->findChild<QPushButton *>(QStringLiteral("btnSupprimerPrevention"));
     QVERIFY(!supprimer->isVisible());
     QTest::mouseClick(ajouter, Qt::LeftButton);
-    QVERIFY(e->edtPR_NOM->isVisible());
-    QVERIFY(e->edtPR_NOM->hasFocus());
-    QVERIFY(e->edtPR_POURCENTAGE->isVisible());
+    QVERIFY(child<QLineEdit>(e, "edtPR_NOM")->isVisible());
+    QVERIFY(child<QLineEdit>(e, "edtPR_NOM")->hasFocus());
+    QVERIFY(child<NumberEdit>(e, "edtPR_POURCENTAGE")->isVisible());
     QVERIFY(supprimer->isVisible());
-    QVERIFY(e->dbgPreventionDetail->isVisible());
+    QVERIFY(child<QTableView>(e, "dbgPreventionDetail")->isVisible());
     QVERIFY(cochees(e).isEmpty());
-    QCOMPARE(e->tblmPreventionDetail->rowCount(), 8);
+    QCOMPARE(child<ListeTypesModel>(e, "tblmPreventionDetail")->rowCount(), 8);
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Prevention WHERE PR_CALCUL=2 AND "
                                      "PR_TYPE=1")),
              QVariant(1));
@@ -475,35 +484,42 @@ void TestCalculPage::preventionSelectionFollowsTheLine()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
-    e->pgcMain->setCurrentIndex(TfrmCalculSimul::PagePrevention);
-    QTest::mouseClick(
-        e->tbcPrevention->tab(ongletDuPoste(e->tbcPrevention, QStringLiteral("Agent serv. hosp."))),
-        Qt::LeftButton);
+    child<QTabWidget>(e, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PagePrevention);
+    QTest::mouseClick(child<BandeOnglets>(e, "tbcPrevention")
+                          ->tab(ongletDuPoste(child<BandeOnglets>(e, "tbcPrevention"),
+                                              QStringLiteral("Agent serv. hosp."))),
+                      Qt::LeftButton);
     const QStringList livrees = {QStringLiteral("Gestion des déchets cytotoxiques"),
                                  QStringLiteral("Nettoyage et décontamination")};
     QCOMPARE(cochees(e), livrees);
 
     QTest::mouseClick(e->findChild<QPushButton *>(QStringLiteral("btnAjouterPrevention")),
                       Qt::LeftButton);
-    QTest::keyClicks(e->edtPR_NOM, QStringLiteral("Renfort"));
+    QTest::keyClicks(child<QLineEdit>(e, "edtPR_NOM"), QStringLiteral("Renfort"));
     QVERIFY(cochees(e).isEmpty());
-    coche(e->dbgPreventionDetail,
+    coche(child<QTableView>(e, "dbgPreventionDetail"),
           ligneType(e, QStringLiteral("Conduite à tenir en cas d'exposition accidentelle")));
-    coche(e->dbgPreventionDetail, ligneType(e, QStringLiteral("Médecine du travail")));
+    coche(child<QTableView>(e, "dbgPreventionDetail"),
+          ligneType(e, QStringLiteral("Médecine du travail")));
     const QStringList choisies
         = {QStringLiteral("Conduite à tenir en cas d'exposition accidentelle"),
            QStringLiteral("Médecine du travail")};
     QCOMPARE(cochees(e), choisies);
 
     // Another line, then back.
-    const QRect premiere = e->dbgPrevention->visualRect(s.dm->tblPrevention->index(
-        0, s.dm->tblPrevention->columnOfField(QStringLiteral("PR_NOM"))));
-    QTest::mouseClick(e->dbgPrevention->viewport(), Qt::LeftButton, {}, premiere.center());
+    const QRect premiere
+        = child<DataGrid>(e, "dbgPrevention")
+              ->visualRect(s.dm->tblPrevention->index(
+                  0, s.dm->tblPrevention->columnOfField(QStringLiteral("PR_NOM"))));
+    QTest::mouseClick(child<DataGrid>(e, "dbgPrevention")->viewport(), Qt::LeftButton, {},
+                      premiere.center());
     QCOMPARE(s.dm->tblPrevention->text(QStringLiteral("PR_NOM")), QStringLiteral("Bionettoyage"));
     QCOMPARE(cochees(e), livrees);
-    const QRect seconde = e->dbgPrevention->visualRect(s.dm->tblPrevention->index(
-        1, s.dm->tblPrevention->columnOfField(QStringLiteral("PR_NOM"))));
-    QTest::mouseClick(e->dbgPrevention->viewport(), Qt::LeftButton, {}, seconde.center());
+    const QRect seconde = child<DataGrid>(e, "dbgPrevention")
+                              ->visualRect(s.dm->tblPrevention->index(
+                                  1, s.dm->tblPrevention->columnOfField(QStringLiteral("PR_NOM"))));
+    QTest::mouseClick(child<DataGrid>(e, "dbgPrevention")->viewport(), Qt::LeftButton, {},
+                      seconde.center());
     QCOMPARE(s.dm->tblPrevention->text(QStringLiteral("PR_NOM")), QStringLiteral("Renfort"));
     QCOMPARE(cochees(e), choisies);
     QCOMPARE(
@@ -544,10 +560,11 @@ void TestCalculPage::deletingStaffLines()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
-    e->pgcMain->setCurrentIndex(page);
-    BandeOnglets *bande = page == TfrmCalculSimul::PagePreparation ? e->tbcPersonnel
-        : page == TfrmCalculSimul::PageControle                    ? e->tbcControle
-                                                                   : e->tbcPrevention;
+    child<QTabWidget>(e, "pgcMain")->setCurrentIndex(page);
+    BandeOnglets *bande = page == TfrmCalculSimul::PagePreparation
+        ? child<BandeOnglets>(e, "tbcPersonnel")
+        : page == TfrmCalculSimul::PageControle ? child<BandeOnglets>(e, "tbcControle")
+                                                : child<BandeOnglets>(e, "tbcPrevention");
     QTest::mouseClick(bande->tab(ongletDuPoste(bande, poste)), Qt::LeftButton);
     DataTable *lignes = page == TfrmCalculSimul::PagePreparation ? s.dm->tblPersonnel
         : page == TfrmCalculSimul::PageControle                  ? s.dm->tblControle
@@ -592,10 +609,10 @@ void TestCalculPage::lockWithPassword()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
-    CalculScreen::focus(e->cbbCA_VEROUILLE);
-    QTest::keyClick(e->cbbCA_VEROUILLE, Qt::Key_Down);
-    QCOMPARE(e->cbbCA_VEROUILLE->currentText(), QStringLiteral("Mot de passe"));
-    CalculScreen::type(e->edtCA_PASSE, QStringLiteral("Secret"));
+    CalculScreen::focus(child<QComboBox>(e, "cbbCA_VEROUILLE"));
+    QTest::keyClick(child<QComboBox>(e, "cbbCA_VEROUILLE"), Qt::Key_Down);
+    QCOMPARE(child<QComboBox>(e, "cbbCA_VEROUILLE")->currentText(), QStringLiteral("Mot de passe"));
+    CalculScreen::type(child<QLineEdit>(e, "edtCA_PASSE"), QStringLiteral("Secret"));
     CalculScreen::focus(s.page->dbgCalcul); // leaves the page
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_VEROUILLE FROM Calcul WHERE CA_COMPTEUR=2")),
              QVariant(1));
@@ -603,10 +620,10 @@ void TestCalculPage::lockWithPassword()
         = s.stored(QStringLiteral("SELECT CA_PASSE FROM Calcul WHERE CA_COMPTEUR=2")).toString();
     QVERIFY(!stocke.contains(QStringLiteral("Secret")));
     QVERIFY(VerifieMotDePasse(QStringLiteral("Secret"), stocke));
-    QVERIFY(e->edtCA_PASSE->text().isEmpty()); // never shown back
+    QVERIFY(child<QLineEdit>(e, "edtCA_PASSE")->text().isEmpty()); // never shown back
     // Passing through the field without typing keeps the password.
-    CalculScreen::focus(e->edtCA_PASSE);
-    CalculScreen::focus(e->edtCA_TITRE);
+    CalculScreen::focus(child<QLineEdit>(e, "edtCA_PASSE"));
+    CalculScreen::focus(child<QLineEdit>(e, "edtCA_TITRE"));
     CalculScreen::focus(s.page->dbgCalcul);
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_PASSE FROM Calcul WHERE CA_COMPTEUR=2")).toString(),
              stocke);
@@ -716,17 +733,18 @@ void TestCalculPage::addCalculation()
     CalculScreen s;
     QVERIFY(s.open());
     s.clickCalcul(2);
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageResultats);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
     QTest::mouseClick(s.page->btnAjouterCout, Qt::LeftButton);
     DataTable *calcul = s.dm->tblCalcul;
     QCOMPARE(calcul->state(), DataTable::Insert);
-    QCOMPARE(s.editor->pgcMain->currentIndex(), int(TfrmCalculSimul::PageDescription));
-    QVERIFY(s.editor->edtCA_TITRE->hasFocus());
+    QCOMPARE(child<QTabWidget>(s.editor, "pgcMain")->currentIndex(),
+             int(TfrmCalculSimul::PageDescription));
+    QVERIFY(child<QLineEdit>(s.editor, "edtCA_TITRE")->hasFocus());
     QVERIFY(s.page->pnlProduction->isVisible());
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Calcul")), QVariant(2));
-    QTest::keyClicks(s.editor->edtCA_TITRE, QStringLiteral("Ma simulation"));
+    QTest::keyClicks(child<QLineEdit>(s.editor, "edtCA_TITRE"), QStringLiteral("Ma simulation"));
     // Leaving the page stores the new calculation.
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageMateriel);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageMateriel);
     QCOMPARE(calcul->state(), DataTable::Browse);
     QSqlQuery q(s.dm->dbMain());
     QVERIFY(q.exec(QStringLiteral("SELECT CA_COMPTEUR, CA_TYPE, CA_VEROUILLE, CA_GRILLE FROM "
@@ -737,7 +755,7 @@ void TestCalculPage::addCalculation()
     QCOMPARE(q.value(2).toInt(), 0);
     QCOMPARE(q.value(3).toInt(), 0);
     // A line can be added to it at once.
-    QTest::mouseClick(s.editor->btnAjouterMateriel, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(s.editor, "btnAjouterMateriel"), Qt::LeftButton);
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Materiel WHERE MA_CALCUL=?"),
                       {calcul->currentKey()}),
              QVariant(1));
@@ -802,16 +820,16 @@ void TestCalculPage::duplicateFromTheList()
     CalculScreen s;
     QVERIFY(s.open());
     s.clickCalcul(2);
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageResultats);
-    const QString total = s.editor->edtCtTotal->text();
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
+    const QString total = child<NumberEdit>(s.editor, "edtCtTotal")->text();
     QCOMPARE(total, QStringLiteral("748 317,33 €"));
     QTest::mouseClick(s.page->btnDupliquerCout, Qt::LeftButton);
     const qint64 copie = s.dm->tblCalcul->currentKey();
     QCOMPARE(copie, qint64(3));
     QCOMPARE(s.dm->tblCalcul->text(QStringLiteral("CA_TYPE")), QStringLiteral("S"));
     s.clickCalcul(copie);
-    QCOMPARE(s.editor->edtCtTotal->text(), total);
-    QCOMPARE(s.editor->edtCoutPrepa->text(), QStringLiteral("62,36 €"));
+    QCOMPARE(child<NumberEdit>(s.editor, "edtCtTotal")->text(), total);
+    QCOMPARE(child<NumberEdit>(s.editor, "edtCoutPrepa")->text(), QStringLiteral("62,36 €"));
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM PreventionDetail WHERE PD_PREVENTION "
                                      "IN (SELECT PR_COMPTEUR FROM Prevention WHERE PR_CALCUL=3)")),
              QVariant(2));
@@ -823,24 +841,30 @@ void TestCalculPage::resultsFollowTheList()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
-    QTest::mouseClick(e->pgcMain->tabBar(), Qt::LeftButton, {},
-                      e->pgcMain->tabBar()->tabRect(TfrmCalculSimul::PageResultats).center());
-    QCOMPARE(e->edtCtTotal->text(), QStringLiteral("748 317,33 €"));
-    QCOMPARE(e->edtCtMatProd->text(), QStringLiteral("52 000,00 €"));
-    QCOMPARE(e->edtPctUnPrep->text(), QStringLiteral("62,94"));
-    QCOMPARE(e->edtNbrePrepa_Et->text(), QStringLiteral("12 000"));
-    QCOMPARE(e->edtCoutPrepa->text(), QStringLiteral("62,36 €"));
-    QVERIFY(!e->labErreur->isVisible());
+    QTest::mouseClick(child<QTabWidget>(e, "pgcMain")->tabBar(), Qt::LeftButton, {},
+                      child<QTabWidget>(e, "pgcMain")
+                          ->tabBar()
+                          ->tabRect(TfrmCalculSimul::PageResultats)
+                          .center());
+    QCOMPARE(child<NumberEdit>(e, "edtCtTotal")->text(), QStringLiteral("748 317,33 €"));
+    QCOMPARE(child<NumberEdit>(e, "edtCtMatProd")->text(), QStringLiteral("52 000,00 €"));
+    QCOMPARE(child<NumberEdit>(e, "edtPctUnPrep")->text(), QStringLiteral("62,94"));
+    QCOMPARE(child<NumberEdit>(e, "edtNbrePrepa_Et")->text(), QStringLiteral("12 000"));
+    QCOMPARE(child<NumberEdit>(e, "edtCoutPrepa")->text(), QStringLiteral("62,36 €"));
+    QVERIFY(!child<QLabel>(e, "labErreur")->isVisible());
     QVERIFY(e->imprimable());
 
     // The empty real calculation: no share is shown.
     s.clickCalcul(1);
-    QCOMPARE(e->edtCtTotal->text(), QStringLiteral("0,00 €"));
-    for (QLineEdit *pct : {e->edtPctEnvi, e->edtPctMatProd, e->edtPctMatAss, e->edtPctMatPrev,
-                           e->edtPctUnPrep, e->edtPctUnCtrl, e->edtPctUnPrev})
+    QCOMPARE(child<NumberEdit>(e, "edtCtTotal")->text(), QStringLiteral("0,00 €"));
+    for (QLineEdit *pct :
+         {child<NumberEdit>(e, "edtPctEnvi"), child<NumberEdit>(e, "edtPctMatProd"),
+          child<NumberEdit>(e, "edtPctMatAss"), child<NumberEdit>(e, "edtPctMatPrev"),
+          child<NumberEdit>(e, "edtPctUnPrep"), child<NumberEdit>(e, "edtPctUnCtrl"),
+          child<NumberEdit>(e, "edtPctUnPrev")})
         QCOMPARE(pct->text(), QString());
-    QCOMPARE(e->edtCoutPrepa->text(), QStringLiteral("0,00 €"));
-    QVERIFY(!e->labErreur->isVisible());
+    QCOMPARE(child<NumberEdit>(e, "edtCoutPrepa")->text(), QStringLiteral("0,00 €"));
+    QVERIFY(!child<QLabel>(e, "labErreur")->isVisible());
     QVERIFY(e->imprimable());
 }
 
@@ -850,16 +874,16 @@ void TestCalculPage::inconsistentCounts()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
-    CalculScreen::type(e->edtCA_PREP_ETA, QStringLiteral("15000"));
-    e->pgcMain->setCurrentIndex(TfrmCalculSimul::PageResultats);
-    QVERIFY(e->labErreur->isVisible());
-    QCOMPARE(e->labErreur->text(),
+    CalculScreen::type(child<NumberEdit>(e, "edtCA_PREP_ETA"), QStringLiteral("15000"));
+    child<QTabWidget>(e, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
+    QVERIFY(child<QLabel>(e, "labErreur")->isVisible());
+    QCOMPARE(child<QLabel>(e, "labErreur")->text(),
              QStringLiteral("Le nombre de préparations de l'établissement (15 000)\n"
                             " ne correspond pas au total des préparations de chaque matériel "
                             "(12 000)\nVeuillez rectifier vos données pour pouvoir imprimer les "
                             "résultats"));
     QVERIFY(!e->imprimable());
-    QCOMPARE(e->edtNbrePrepa_Et->text(), QStringLiteral("15 000"));
+    QCOMPARE(child<NumberEdit>(e, "edtNbrePrepa_Et")->text(), QStringLiteral("15 000"));
 }
 
 void TestCalculPage::realCalculationGridReset()
@@ -870,7 +894,7 @@ void TestCalculPage::realCalculationGridReset()
     QVERIFY(q.exec(QStringLiteral("UPDATE Calcul SET CA_GRILLE=5 WHERE CA_COMPTEUR=1")));
     s.dm->tblCalcul->refresh();
     s.clickCalcul(1);
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageResultats);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_GRILLE FROM Calcul WHERE CA_COMPTEUR=1")),
              QVariant(0));
     QCOMPARE(s.dm->tblCalcul->integer(QStringLiteral("CA_GRILLE")), qint64(0));
@@ -880,21 +904,26 @@ void TestCalculPage::selectionModel()
 {
     CalculScreen s;
     QVERIFY(s.open());
-    QAbstractItemModelTester tester(s.editor->tblmPreventionDetail,
+    QAbstractItemModelTester tester(child<ListeTypesModel>(s.editor, "tblmPreventionDetail"),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     s.clickCalcul(2);
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PagePrevention);
-    QTest::mouseClick(s.editor->tbcPrevention->tab(ongletDuPoste(
-                          s.editor->tbcPrevention, QStringLiteral("Agent serv. hosp."))),
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PagePrevention);
+    QTest::mouseClick(child<BandeOnglets>(s.editor, "tbcPrevention")
+                          ->tab(ongletDuPoste(child<BandeOnglets>(s.editor, "tbcPrevention"),
+                                              QStringLiteral("Agent serv. hosp."))),
                       Qt::LeftButton);
-    QCOMPARE(s.editor->tblmPreventionDetail->headerData(0, Qt::Horizontal, Qt::DisplayRole),
+    QCOMPARE(child<ListeTypesModel>(s.editor, "tblmPreventionDetail")
+                 ->headerData(0, Qt::Horizontal, Qt::DisplayRole),
              QVariant(QStringLiteral("Se")));
-    QCOMPARE(s.editor->tblmPreventionDetail->headerData(1, Qt::Horizontal, Qt::DisplayRole),
+    QCOMPARE(child<ListeTypesModel>(s.editor, "tblmPreventionDetail")
+                 ->headerData(1, Qt::Horizontal, Qt::DisplayRole),
              QVariant(QStringLiteral("Désignation")));
     // The names are read-only, the box is not.
-    QVERIFY(!(s.editor->tblmPreventionDetail->flags(s.editor->tblmPreventionDetail->index(0, 1))
+    QVERIFY(!(child<ListeTypesModel>(s.editor, "tblmPreventionDetail")
+                  ->flags(child<ListeTypesModel>(s.editor, "tblmPreventionDetail")->index(0, 1))
               & Qt::ItemIsEditable));
-    QVERIFY(s.editor->tblmPreventionDetail->flags(s.editor->tblmPreventionDetail->index(0, 0))
+    QVERIFY(child<ListeTypesModel>(s.editor, "tblmPreventionDetail")
+                ->flags(child<ListeTypesModel>(s.editor, "tblmPreventionDetail")->index(0, 0))
             & Qt::ItemIsUserCheckable);
 }
 

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 using namespace olmu;
+using olmu::test::child;
 
 class TestCalculScreens : public QObject
 {
@@ -32,25 +33,27 @@ void TestCalculScreens::screenshots()
     s.clickCalcul(2);
     const QStringList noms = {"description", "materiel",   "environnement", "preparation",
                               "controle",    "prevention", "resultats"};
-    for (int i = 0; i < s.editor->pgcMain->count(); ++i) {
-        s.editor->pgcMain->setCurrentIndex(i);
+    for (int i = 0; i < child<QTabWidget>(s.editor, "pgcMain")->count(); ++i) {
+        child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(i);
         QTest::qWait(20);
         QVERIFY(s.window->grab().save(
             QDir(out).filePath(QStringLiteral("%1-%2.png").arg(i).arg(noms.at(i)))));
     }
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageMateriel);
-    s.editor->tbcMatProduction->setCurrentIndex(4);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageMateriel);
+    child<QTabBar>(s.editor, "tbcMatProduction")->setCurrentIndex(4);
     QTest::qWait(20);
     s.window->grab().save(QDir(out).filePath(QStringLiteral("1b-materiel-vide.png")));
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageEnvironnement);
-    s.editor->pgcEnvironnement->setCurrentIndex(1);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageEnvironnement);
+    child<QTabWidget>(s.editor, "pgcEnvironnement")->setCurrentIndex(1);
     QTest::qWait(20);
     s.window->grab().save(QDir(out).filePath(QStringLiteral("2b-consommations.png")));
 
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PagePrevention);
-    for (int i = 0; i < s.editor->tbcPrevention->count(); ++i) {
-        if (s.editor->tbcPrevention->tabText(i) == QStringLiteral("Agent serv. hosp."))
-            QTest::mouseClick(s.editor->tbcPrevention->tab(i), Qt::LeftButton);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PagePrevention);
+    for (int i = 0; i < child<BandeOnglets>(s.editor, "tbcPrevention")->count(); ++i) {
+        if (child<BandeOnglets>(s.editor, "tbcPrevention")->tabText(i)
+            == QStringLiteral("Agent serv. hosp."))
+            QTest::mouseClick(child<BandeOnglets>(s.editor, "tbcPrevention")->tab(i),
+                              Qt::LeftButton);
     }
     QTest::qWait(20);
     s.window->grab().save(QDir(out).filePath(QStringLiteral("5b-prevention-liste.png")));
@@ -59,7 +62,7 @@ void TestCalculScreens::screenshots()
     s.dm->tblCalcul->locateKey(2);
     s.dm->tblCalcul->setValue(QStringLiteral("CA_PREP_ETA"), 15000);
     s.dm->tblCalcul->post();
-    s.editor->pgcMain->setCurrentIndex(TfrmCalculSimul::PageResultats);
+    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
     s.editor->Resultats();
     QTest::qWait(20);
     s.window->grab().save(QDir(out).filePath(QStringLiteral("6b-resultats-incoherents.png")));
@@ -108,8 +111,8 @@ void TestCalculScreens::inTheMainWindow()
     }
     QTest::qWait(50);
     QVERIFY(fenetre->grab().save(QDir(out).filePath(QStringLiteral("9-fenetre.png"))));
-    fenetre->calculPage()->frmCalculSimul->pgcMain->setCurrentIndex(
-        TfrmCalculSimul::PagePrevention);
+    child<QTabWidget>(fenetre->calculPage()->frmCalculSimul, "pgcMain")
+        ->setCurrentIndex(TfrmCalculSimul::PagePrevention);
     QTest::qWait(50);
     fenetre->grab().save(QDir(out).filePath(QStringLiteral("9b-fenetre-prevention.png")));
     fenetre->pgcMain()->setCurrentIndex(0);
