@@ -1,19 +1,21 @@
 #include "app/MainWindow.h"
 
+#include "Version.h"
 #include "app/ApplicationPage.h"
 #include "app/Artwork.h"
 #include "app/ClubPage.h"
 #include "app/ParametresPage.h"
-#include "app/Settings.h"
-#include "app/ShadeForm.h"
 #include "app/RapportEcriture.h"
-#include "storage/Sauvegardes.h"
+#include "common/DeveloperKey.h"
 #include "common/Prompts.h"
+#include "common/ShadeForm.h"
 #include "costing/CalculPage.h"
 #include "establishment/IdentificationPage.h"
 #include "register/NonConformitePage.h"
 #include "storage/DataTable.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Sauvegardes.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,13 +33,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#ifndef OLMU_FILE_VERSION
-#define OLMU_FILE_VERSION "0.0.0.0"
-#endif
-#ifndef OLMU_RELEASE_COMMENT
-#define OLMU_RELEASE_COMMENT ""
-#endif
 
 namespace olmu {
 
@@ -489,11 +484,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         // Ctrl+Alt+Z, exactly: Ctrl and Alt held, nothing else. The key is
         // left to go on, as some pages have their own use of it.
-        auto *key = static_cast<QKeyEvent *>(event);
-        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier) && widget
-            && widget->window() == this)
+        if (isDeveloperKey(static_cast<QKeyEvent *>(event)) && widget && widget->window() == this)
             setDeveloppement();
     }
     return false;

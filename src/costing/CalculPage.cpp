@@ -1,6 +1,7 @@
 #include "costing/CalculPage.h"
 
 #include "common/DataWidgets.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "costing/CalculSimul_frm.h"
 #include "costing/CalculStore.h"
@@ -104,12 +105,9 @@ CalculPage::CalculPage(TdmdDatas *dm, QWidget *parent)
     haut->addLayout(boutons);
 
     // The editor and, over the same area, the password panel.
-    pnlProduction = new QWidget;
-    pnlProduction->setObjectName(QStringLiteral("pnlProduction"));
-    auto *production = new QVBoxLayout(pnlProduction);
-    production->setContentsMargins(0, 0, 0, 0);
+    pnlProduction = makeHostPage("pnlProduction");
     frmCalculSimul = new TfrmCalculSimul(dm, pnlProduction);
-    production->addWidget(frmCalculSimul);
+    embedInHost(frmCalculSimul, pnlProduction);
 
     pnlPassword = new QWidget;
     pnlPassword->setObjectName(QStringLiteral("pnlPassword"));
@@ -208,14 +206,14 @@ void CalculPage::calculCourantChange()
         return;
     VerifieVerrouillage();
     if (pnlProduction->isVisible()
-        && frmCalculSimul->pgcMain->currentIndex() == TfrmCalculSimul::PageResultats)
+        && frmCalculSimul->currentPage() == TfrmCalculSimul::PageResultats)
         frmCalculSimul->Resultats();
 }
 
 void CalculPage::dbgCalculCellClick()
 {
     VerifieVerrouillage();
-    if (frmCalculSimul->pgcMain->currentIndex() == TfrmCalculSimul::PageResultats)
+    if (frmCalculSimul->currentPage() == TfrmCalculSimul::PageResultats)
         frmCalculSimul->Resultats();
 }
 
@@ -241,8 +239,8 @@ void CalculPage::btnAjouterCoutClick()
     m_calculAffiche = calcul->currentKey();
     // The new calculation is open: show the editor for its title.
     afficheEditeur();
-    frmCalculSimul->pgcMain->setCurrentIndex(TfrmCalculSimul::PageDescription);
-    frmCalculSimul->edtCA_TITRE->setFocus();
+    frmCalculSimul->setCurrentPage(TfrmCalculSimul::PageDescription);
+    frmCalculSimul->focusTitre();
 }
 
 void CalculPage::btnDupliquerCoutClick()

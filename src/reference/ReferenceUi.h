@@ -1,8 +1,8 @@
 // Pieces shared by the two reference-list windows.
 #pragma once
 
-#include "common/CodedList.h"
 #include "reference/ReferenceRules.h"
+#include "storage/CodedList.h"
 
 #include <QObject>
 #include <QPointer>
@@ -39,10 +39,6 @@ void installGridDeleteKey(DataGrid *grid, std::function<void()> action);
 void installGridFind(DataGrid *grid);
 // The row found by the search above; -1 when none.
 int findInGrid(DataGrid *grid, const QString &text);
-
-// Runs `action` when the keyboard focus leaves a control inside `container`
-// for one outside it.
-void onFocusLeaving(QWidget *container, std::function<void()> action);
 
 // Common look of the grids of the lists.
 void prepareGrid(DataGrid *grid);

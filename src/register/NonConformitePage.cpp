@@ -1,12 +1,13 @@
 #include "register/NonConformitePage.h"
 
 #include "common/DataWidgets.h"
-#include "common/GCode.h"
+#include "common/FocusLeave.h"
 #include "common/Prompts.h"
 #include "register/RegisterWidgets.h"
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -101,10 +102,7 @@ NonConformitePage::NonConformitePage(TdmdDatas *dm, QWidget *parent)
             tsPeriodeNcExit();
     });
     // Leaving the periods for another place of the program stores their edit.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (old && tsPeriodeNc->isAncestorOf(old) && !(now && tsPeriodeNc->isAncestorOf(now)))
-            tsPeriodeNcExit();
-    });
+    onFocusLeaving(tsPeriodeNc, [this] { tsPeriodeNcExit(); });
     ActiveBoutons();
 }
 

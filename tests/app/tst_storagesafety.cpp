@@ -2,12 +2,12 @@
 // kept (also when closing), one running copy per data folder whoever starts
 // it, settings readable by their owner only, invalid settings and hashes
 // refused.
-#include "app/AdminGate.h"
+#include "storage/AdminGate.h"
 #include "app/MainWindow.h"
-#include "app/Settings.h"
+#include "storage/Settings.h"
 #include "app/SingleInstance.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "storage/Datas_dmd.h"
 
 #include <QDir>

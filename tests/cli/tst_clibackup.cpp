@@ -1,9 +1,9 @@
 // olmu-cli run as a separate program: its command line read whole, and the
 // backups of both files taken, rotated and put back.
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "storage/Datas_dmd.h"
 #include "storage/Sauvegardes.h"
-#include "storage/StorageTestUtil.h"
+#include "support/StorageTestUtil.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Fuzz target: the settings file reader, on any content of the file.
-#include "app/AdminGate.h"
-#include "app/Settings.h"
+#include "storage/AdminGate.h"
+#include "storage/Settings.h"
 #include "storage/SecretHash.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // An edit that cannot be written is never lost without a word: the failure
 // is reported with the file and the reason, the typed values stay pending
 // (to be corrected or cancelled), and nothing moves away from them.
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "register/Registre.h"
 #include "storage/Datas_dmd.h"
-#include "storage/StorageTestUtil.h"
+#include "support/StorageTestUtil.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
 // A process killed in the middle of a multi-step write leaves all or nothing,
 // and a sound file: renumbering, cascade deletion, duplication, recompute of
 // the periods, delete-all and upgrade, each killed at random moments.
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "storage/SeedScript.h"
-#include "storage/StorageTestUtil.h"
+#include "support/StorageTestUtil.h"
 
 #include <QDir>
 #include <QDirIterator>

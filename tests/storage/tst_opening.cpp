@@ -1,11 +1,11 @@
 // Opening a file that is held by another program, damaged, or not a
 // database of the program at all: a French message naming the file, and
 // nothing written.
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "storage/Datas_dmd.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SeedScript.h"
-#include "storage/StorageTestUtil.h"
+#include "support/StorageTestUtil.h"
 #include "storage/Upgrade.h"
 
 #include <QDir>

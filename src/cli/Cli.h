@@ -1,0 +1,35 @@
+// Commands of the command-line tool olmu-cli, one file per command, each a
+// thin layer over the core: it reads its arguments, calls a rule and prints
+// the values it returns. Both files are opened exactly as the program opens
+// them before a command runs.
+#pragma once
+
+#include "storage/Datas_dmd.h"
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace olmu::cli {
+
+struct Context
+{
+    TdmdDatas *dm;
+    QTextStream &out;
+    QTextStream &err;
+    QStringList args; // the command's own arguments (after the command name)
+    QString dataDir; // folder of the two files
+};
+
+int runOpen(Context &ctx); // olmu-cli open
+int runCost(Context &ctx); // olmu-cli cost ID [--json]
+int runPeriods(Context &ctx); // olmu-cli periods [--json]
+int runBackup(Context &ctx); // olmu-cli backup
+int runRestore(Context &ctx); // olmu-cli restore FILE (dm is null: nothing is opened)
+
+// olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
+// whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not
+// given. --help prints the usage on `out` and returns 0. Returns the exit
+// code.
+int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, QTextStream &err);
+
+} // namespace olmu::cli
