@@ -1,5 +1,6 @@
 // olmu-cli [--data DIR] COMMAND ...
 #include "app/Cli.h"
+#include "cli/NetCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,10 @@ static int usage(QTextStream &err)
 {
     err << "Usage : olmu-cli [--data DOSSIER] open\n"
            "        olmu-cli [--data DOSSIER] cost ID [--json]\n"
-           "        olmu-cli [--data DOSSIER] periods [--json]\n";
+           "        olmu-cli [--data DOSSIER] periods [--json]\n"
+           "        olmu-cli [--data DOSSIER] register\n"
+           "        olmu-cli [--data DOSSIER] upload\n"
+           "        olmu-cli [--data DOSSIER] update --check\n";
     err.flush();
     return 1;
 }
@@ -40,6 +44,12 @@ int main(int argc, char **argv)
         run = cli::runCost;
     else if (command == QLatin1String("periods"))
         run = cli::runPeriods;
+    else if (command == QLatin1String("register"))
+        run = cli::runRegister;
+    else if (command == QLatin1String("upload"))
+        run = cli::runUpload;
+    else if (command == QLatin1String("update"))
+        run = cli::runUpdate;
     else
         return usage(err);
 
