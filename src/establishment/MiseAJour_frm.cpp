@@ -112,7 +112,10 @@ TfrmMiseAJour::TfrmMiseAJour(const MiseAJourConfig &config, QWidget *parent)
     grid->addWidget(labVersionActuelle, 1, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
-    m_pages->addWidget(buildPage(QStringLiteral("Version nouvelle trouvée"), versions));
+    QWidget *pageVersions = buildPage(QStringLiteral("Version nouvelle trouvée"), versions);
+    // The band says a newer version was found: shown only when one was.
+    m_titreVersionTrouvee = pageVersions->findChild<TitleBand *>();
+    m_pages->addWidget(pageVersions);
 
     // What's new, licence: read-only texts that can be opened in an editor.
     auto texte = [this](const QString &name) {
@@ -337,6 +340,7 @@ void TfrmMiseAJour::checkDone(int state, const net::ControlFile &control, const 
         break;
     }
     net::writeUpdateLog(m_config.programDir, status.simplified());
+    m_titreVersionTrouvee->setVisible(state == net::UpdateCheck::Newer);
     labStatut->setText(status);
     setPage(Versions);
     btnSuivant->setEnabled(!m_control.files.isEmpty());

@@ -107,6 +107,7 @@ private:
     QPointer<QThread> m_thread;
     bool m_started = false;
     QStackedWidget *m_pages = nullptr;
+    QWidget *m_titreVersionTrouvee = nullptr;
 };
 
 } // namespace olmu

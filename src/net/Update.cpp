@@ -140,7 +140,7 @@ bool UpdateInstaller::download(Transfer &transfer, const QString &controlUrl,
         const Result r = transfer.download(url, target);
         transfer.setProgress({});
         if (!r.ok)
-            return fail(QStringLiteral("Failed to download updates : %1").arg(r.error));
+            return fail(QStringLiteral("Téléchargement de %1 : %2").arg(f.name, r.error));
         if (!fileMatches(target, f)) {
             QFile::remove(target);
             return fail(QStringLiteral("Le fichier %1 téléchargé ne correspond pas à la version "

@@ -581,6 +581,73 @@ private slots:
         QVERIFY(installer.pendingVersion().isEmpty());
     }
 
+    // The release script and olmu-sign produce a release the program accepts.
+    void releaseScriptSignsARelease()
+    {
+        if (!QFile::exists(QStringLiteral("/bin/bash")))
+            QSKIP("bash is needed by the release script");
+        const QString work = path(QStringLiteral("release"));
+        QDir().mkpath(work + QStringLiteral("/keys"));
+        const QString key = work + QStringLiteral("/keys/release.key");
+        const QString pub = work + QStringLiteral("/keys/release.pub");
+        QProcess keygen;
+        keygen.start(QStringLiteral(OLMU_SIGN_TOOL), {QStringLiteral("keygen"), key, pub});
+        QVERIFY(keygen.waitForFinished(30000));
+        QCOMPARE(keygen.exitCode(), 0);
+        QVERIFY(QFile(key).permissions().testFlag(QFileDevice::ReadOwner));
+        QVERIFY(!QFile(key).permissions().testFlag(QFileDevice::ReadOther));
+        QVERIFY(writeBytes(work + QStringLiteral("/news.txt"), "Nouveautés de la 3.2"));
+        QVERIFY(writeBytes(work + QStringLiteral("/licence.txt"), "Licence"));
+        QVERIFY(writeBytes(work + QStringLiteral("/olmu"), "programme 3.2"));
+        const QString www = path(QStringLiteral("release-www"));
+        QProcess script;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("OLMU_RELEASE_KEY"), key);
+        env.insert(QStringLiteral("OLMU_SIGN"), QStringLiteral(OLMU_SIGN_TOOL));
+        script.setProcessEnvironment(env);
+        script.start(QStringLiteral("/bin/bash"),
+                     {QStringLiteral(OLMU_SOURCE_DIR "/tools/sign-release.sh"),
+                      QStringLiteral("3.2.0"), work + QStringLiteral("/news.txt"),
+                      work + QStringLiteral("/licence.txt"), www + QStringLiteral("/Olmu"),
+                      work + QStringLiteral("/olmu")});
+        QVERIFY(script.waitForFinished(30000));
+        QVERIFY2(script.exitCode() == 0, script.readAllStandardError().constData());
+        QProcess verify;
+        verify.start(QStringLiteral(OLMU_SIGN_TOOL),
+                     {QStringLiteral("verify"), pub, www + QStringLiteral("/Olmu/Olmu.INF")});
+        QVERIFY(verify.waitForFinished(30000));
+        QCOMPARE(verify.exitCode(), 0);
+
+        PythonServer server;
+        QVERIFY(server.start(QStringLiteral("http_server.py"), {QStringLiteral("--root"), www}));
+        net::Transfer t;
+        const QByteArray publicKey = QByteArray::fromHex(readBytes(pub).trimmed());
+        const net::UpdateCheck check = net::checkForUpdate(
+            t, QStringLiteral("http://127.0.0.1:%1/Olmu/Olmu.INF").arg(server.port()), publicKey,
+            QStringLiteral("3.0.4.11"));
+        QCOMPARE(int(check.state), int(net::UpdateCheck::Newer));
+        QCOMPARE(check.control.version, QStringLiteral("3.2.0"));
+        QCOMPARE(check.control.news, QStringLiteral("Nouveautés de la 3.2"));
+        QCOMPARE(check.control.files.size(), 1);
+        QCOMPARE(check.control.files.at(0).sha256,
+                 QCryptographicHash::hash("programme 3.2", QCryptographicHash::Sha256));
+
+        // A secret key inside the source tree is refused by the script.
+        script.setProcessEnvironment([&] {
+            QProcessEnvironment e = env;
+            e.insert(QStringLiteral("OLMU_RELEASE_KEY"),
+                     QStringLiteral(OLMU_SOURCE_DIR "/tools/sign-release.sh"));
+            return e;
+        }());
+        script.start(QStringLiteral("/bin/bash"),
+                     {QStringLiteral(OLMU_SOURCE_DIR "/tools/sign-release.sh"),
+                      QStringLiteral("3.2.1"), work + QStringLiteral("/news.txt"),
+                      work + QStringLiteral("/licence.txt"), www + QStringLiteral("/x"),
+                      work + QStringLiteral("/olmu")});
+        QVERIFY(script.waitForFinished(30000));
+        QCOMPARE(script.exitCode(), 1);
+    }
+
     // ---- reference date ("Maj. Date") ----------------------------------
 
     void majDateText_data()

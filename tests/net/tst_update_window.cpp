@@ -2,11 +2,15 @@
 // 127.0.0.1 holding a signed release.
 #include "NetServers.h"
 
+#include "common/Prompts.h"
 #include "establishment/MiseAJour_frm.h"
+#include "establishment/RechercheMaj.h"
 #include "net/ControlFile.h"
 #include "net/Update.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QTimer>
 #include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -21,6 +25,14 @@
 
 using namespace olmu;
 using namespace olmu::test;
+
+// With OLMU_SHOTS=DIR, the pages are saved as pictures to look at.
+static void shot(QWidget *w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("OLMU_SHOTS");
+    if (!dir.isEmpty())
+        w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 class TstUpdateWindow : public QObject
 {
@@ -98,7 +110,9 @@ private slots:
         QCOMPARE(w.labStatut->text(), QStringLiteral("Version nouvelle disponible."));
         QCOMPARE(w.labVersionNouvelle->text(), QStringLiteral("3.1.0"));
         QCOMPARE(w.labVersionActuelle->text(), QStringLiteral("3.0.4.11"));
+        shot(&w, QStringLiteral("1-versions"));
         QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
+        shot(&w, QStringLiteral("2-nouveautes"));
         QCOMPARE(w.page(), TfrmMiseAJour::Nouveautes);
         QCOMPARE(w.memNouveautes->toPlainText(), QStringLiteral("Mises à jour signées."));
         QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
@@ -108,13 +122,16 @@ private slots:
         QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
         QCOMPARE(w.page(), TfrmMiseAJour::Licence);
         w.rbAccepte->click();
+        shot(&w, QStringLiteral("3-licence"));
         QVERIFY(w.btnSuivant->isEnabled());
         QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
         QCOMPARE(w.page(), TfrmMiseAJour::Composants);
         QCOMPARE(w.lstComposants->topLevelItemCount(), 2);
+        shot(&w, QStringLiteral("4-composants"));
         QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.page(), TfrmMiseAJour::Termine, 20000);
         QVERIFY(w.btnRelancer->isVisible());
+        shot(&w, QStringLiteral("6-termine"));
         QCOMPARE(w.prbTotal->value(), 100);
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray(150 * 1024, 'n'));
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu-cli")), QByteArray("outil"));
@@ -182,6 +199,7 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(w.btnQuitter->isEnabled() && !w.labStatut->text().isEmpty(),
                                      20000);
             QCOMPARE(w.page(), TfrmMiseAJour::Telechargement);
+            shot(&w, QStringLiteral("5-echec-") + mode);
         }
         QVERIFY2(w.labStatut->text().startsWith(status), qPrintable(w.labStatut->text()));
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray("ancien"));
@@ -202,6 +220,68 @@ private slots:
             QStringLiteral("Pas possible de faire connection avec serveur ou")));
         // "Lancer" checks again.
         QVERIFY(w.btnLancer->isVisible());
+    }
+
+    // The check of a program start: a question only when a newer, signed
+    // version is there; the window only on Yes.
+    void startupCheck_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("newer version, No") << "newer" << false << true;
+        QTest::newRow("newer version, Yes") << "newer" << true << true;
+        QTest::newRow("same version") << "same" << true << false;
+        QTest::newRow("tampered control file") << "tampered" << true << false;
+        QTest::newRow("no server") << "refused" << true << false;
+        QTest::newRow("server too slow") << "slow" << true << false;
+    }
+    void startupCheck()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        Setup s = prepare();
+        if (mode == QLatin1String("same"))
+            s.config.currentVersion = QStringLiteral("3.1.0");
+        if (mode == QLatin1String("tampered")) {
+            const QString inf = s.www + QStringLiteral("/Olmu/Olmu.INF");
+            QByteArray text = readBytes(inf);
+            text.replace("3.1.0", "3.2.0");
+            writeBytes(inf, text);
+        }
+        PythonServer server;
+        int port = closedPort();
+        if (mode != QLatin1String("refused")) {
+            QStringList args {QStringLiteral("--root"), s.www};
+            if (mode == QLatin1String("slow"))
+                args << QStringLiteral("--delay") << QStringLiteral("3");
+            QVERIFY(server.start(QStringLiteral("http_server.py"), args));
+            port = server.port();
+        }
+        s.config.controlUrl = QStringLiteral("http://127.0.0.1:%1/Olmu/Olmu.INF").arg(port);
+        ScriptedPromptsGuard scripted;
+        scripted->questionAnswers = {answer};
+        bool windowShown = false;
+        // The update window is modal: close it once it has shown its check.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *w = qobject_cast<TfrmMiseAJour *>(QApplication::activeModalWidget())) {
+                if (w->page() == TfrmMiseAJour::Versions) {
+                    windowShown = true;
+                    w->btnQuitter->click();
+                }
+            }
+        });
+        poll.start(50);
+        RechercheMajAuDemarrageUi(nullptr, s.config, 1000);
+        QCOMPARE(scripted->asked.size(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(scripted->asked.at(0).text,
+                     QStringLiteral("Une nouvelle version du programme Olmu est disponible, "
+                                    "voulez-vous la télécharger ?"));
+        QCOMPARE(windowShown, asked && answer);
+        QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray("ancien"));
     }
 
     // Closing the window while it downloads stops the transfer and installs nothing.
