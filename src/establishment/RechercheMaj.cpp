@@ -4,6 +4,7 @@
 #include "net/NetworkSettings.h"
 #include "net/Update.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -57,15 +58,47 @@ void confirmeMiseAJour(const QString &programDir, const QString &runningVersion)
     net::UpdateInstaller(programDir).confirmStarted(runningVersion);
 }
 
+namespace {
+struct Relance
+{
+    QString programFile;
+    QString programDir;
+};
+Relance &relance()
+{
+    static Relance r;
+    return r;
+}
+} // namespace
+
+void prevoitRelance(const QString &programFile, const QString &programDir)
+{
+    relance() = {programFile, programDir};
+}
+
 void relanceApresMiseAJour(const QString &programFile, const QString &programDir)
 {
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [programFile, programDir] {
-        if (!QProcess::startDetached(programFile, {})) {
-            QString error;
-            net::UpdateInstaller(programDir).restorePrevious(&error);
-        }
-    });
+    prevoitRelance(programFile, programDir);
+    QApplication::closeAllWindows();
     QCoreApplication::quit();
+}
+
+bool relancePrevue()
+{
+    return !relance().programFile.isEmpty();
+}
+
+bool relanceEnAttente()
+{
+    const Relance r = relance();
+    relance() = {};
+    if (r.programFile.isEmpty())
+        return true;
+    if (QProcess::startDetached(r.programFile, {}, r.programDir))
+        return true;
+    QString error;
+    net::UpdateInstaller(r.programDir).restorePrevious(&error);
+    return false;
 }
 
 } // namespace olmu

@@ -24,8 +24,17 @@ void RechercheMajAuDemarrageUi(QWidget *parent, const MiseAJourConfig &config,
 // At start: once the new version runs, the former files are deleted.
 void confirmeMiseAJour(const QString &programDir, const QString &runningVersion);
 
-// "Relancer": starts `programFile` when this program has ended; should the
-// start fail, the former version is put back.
+// "Relancer": notes the program to start and asks this one to end (its
+// windows are closed, so that they store their edits and settings).
 void relanceApresMiseAJour(const QString &programFile, const QString &programDir);
+// Notes the program to start after this one (relanceApresMiseAJour
+// without ending).
+void prevoitRelance(const QString &programFile, const QString &programDir);
+// True once "Relancer" was chosen in this run.
+bool relancePrevue();
+// Called by main() after the message loop, once this program has let go of
+// its files and of its single-instance guard: starts the new program; should
+// that fail, the former version is put back. False when it failed.
+bool relanceEnAttente();
 
 } // namespace olmu

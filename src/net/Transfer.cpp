@@ -108,7 +108,7 @@ QString checkAddress(const QString &address, const QStringList &schemes, const Q
         return QStringLiteral("%1 n'est pas renseignée dans les paramètres.").arg(what);
     if (!url.isValid() || url.host().isEmpty() || !schemes.contains(url.scheme().toLower()))
         return QStringLiteral("%1 « %2 » n'est pas valable : elle doit commencer par %3.")
-            .arg(what, address, schemes.join(QStringLiteral(" ou ")) + QStringLiteral("://"));
+            .arg(what, address, schemes.join(QStringLiteral(":// ou ")) + QStringLiteral("://"));
     if (!url.userInfo().isEmpty())
         return QStringLiteral("%1 ne doit contenir ni utilisateur ni mot de passe.").arg(what);
     return {};
@@ -151,7 +151,7 @@ QByteArray Transfer::encodeForm(const QList<QPair<QString, QString>> &fields)
 namespace {
 
 // Settings common to every transfer.
-void setCommon(CURL *c, const Transfer &, int connectMs, int stallSeconds, int totalMs,
+void setCommon(CURL *c, int connectMs, int stallSeconds, int totalMs,
                const QString &caFile, char *errorBuffer, Job *job)
 {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L); // usable off the main thread
@@ -231,7 +231,7 @@ struct TransferAccess
     static Result perform(Transfer &t, CURL *c, Job &job, const QString &host, bool http)
     {
         char errorBuffer[CURL_ERROR_SIZE] = {0};
-        setCommon(c, t, t.m_connectTimeoutMs, t.m_stallSeconds, t.m_totalTimeoutMs, t.m_caFile,
+        setCommon(c, t.m_connectTimeoutMs, t.m_stallSeconds, t.m_totalTimeoutMs, t.m_caFile,
                   errorBuffer, &job);
         job.progress = &t.m_progress;
         job.cancelled = &t.m_cancelled;
@@ -241,7 +241,7 @@ struct TransferAccess
             return r;
         }
         const CURLcode code = curl_easy_perform(c);
-        curl_easy_getinfo(c, http ? CURLINFO_RESPONSE_CODE : CURLINFO_RESPONSE_CODE, &r.status);
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
         if (code == CURLE_WRITE_ERROR && job.writeFailed) {
             r.error = job.out ? QStringLiteral("Impossible d'écrire le fichier %1.")
                                     .arg(QDir::toNativeSeparators(job.out->fileName()))

@@ -147,6 +147,17 @@ private slots:
         QTest::mouseClick(w.btnRelancer, Qt::LeftButton);
         QCOMPARE(relaunch.count(), 1);
         QCOMPARE(relaunch.at(0).at(0).toString(), s.config.programFile);
+
+        // The new program cannot be started (here it is no program at all):
+        // the former version is put back.
+        QVERIFY(!relancePrevue());
+        prevoitRelance(s.config.programFile, s.program);
+        QVERIFY(relancePrevue());
+        QVERIFY(!relanceEnAttente());
+        QVERIFY(!relancePrevue());
+        QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray("ancien"));
+        QVERIFY(!QFile::exists(s.program + QStringLiteral("/olmu-cli")));
+        QVERIFY(net::UpdateInstaller(s.program).pendingVersion().isEmpty());
     }
 
     void refusedOrFailedUpdateChangesNothing_data()
