@@ -11,6 +11,7 @@
 #include "net/Update.h"
 #include "reference/MajDate.h"
 #include "storage/DataTable.h"
+#include "storage/Snapshot.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -334,6 +335,38 @@ private slots:
         QVERIFY(dm->dbQualite().isOpen());
         QCOMPARE(dm->tblEtablissement->integer(QStringLiteral("ET_ID")), 57);
         QCOMPARE(QDir(bases).entryList(QDir::Files).size(), 2);
+    }
+
+    // A snapshot holds what is committed, even while another connection is
+    // in the middle of a write.
+    void snapshotDuringAWrite()
+    {
+        const QString dir = path(QStringLiteral("snap"));
+        QDir().mkpath(dir);
+        const QString file = dir + QStringLiteral("/base.abs");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("writer"));
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("create table T (A integer)")));
+            QVERIFY(q.exec(QStringLiteral("insert into T values (1)")));
+            QVERIFY(db.transaction());
+            QVERIFY(q.exec(QStringLiteral("insert into T values (2)")));
+            QString error;
+            QVERIFY2(storage::snapshotDatabase(file, dir + QStringLiteral("/copie.abs"), &error),
+                     qPrintable(error));
+            QVERIFY(db.commit());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("writer"));
+        QCOMPARE(countRows(dir + QStringLiteral("/copie.abs"), QStringLiteral("T")), 1);
+        QCOMPARE(countRows(file, QStringLiteral("T")), 2);
+        QString error;
+        QVERIFY(!storage::snapshotDatabase(dir + QStringLiteral("/absent.abs"),
+                                           dir + QStringLiteral("/x.abs"), &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void uploadRefusedLogin()
