@@ -41,8 +41,10 @@ QString nomDistantQualite(qint64 etId)
 
 bool envoieBases(net::Transfer &transfer, const net::FtpAccount &account, const QString &mainFile,
                  const QString &qualityFile, qint64 etId, const EnvoiProgress &progress,
-                 QString *error)
+                 QString *error, net::Failure *failure)
 {
+    if (failure)
+        *failure = net::Failure::Other;
     QTemporaryDir work;
     if (!work.isValid()) {
         if (error)
@@ -76,9 +78,13 @@ bool envoieBases(net::Transfer &transfer, const net::FtpAccount &account, const 
         if (!r.ok) {
             if (error)
                 *error = r.error;
+            if (failure)
+                *failure = r.failure;
             return false;
         }
     }
+    if (failure)
+        *failure = net::Failure::None;
     return true;
 }
 

@@ -26,6 +26,6 @@ using EnvoiProgress = std::function<void(int file, qint64 done, qint64 total)>;
 // sent stay on the server).
 bool envoieBases(net::Transfer &transfer, const net::FtpAccount &account, const QString &mainFile,
                  const QString &qualityFile, qint64 etId, const EnvoiProgress &progress,
-                 QString *error);
+                 QString *error, net::Failure *failure = nullptr);
 
 } // namespace olmu

@@ -73,6 +73,7 @@ void EnvoiBaseUi::btnEnvoiClick()
     {
         bool ok = false;
         QString error;
+        net::Failure failure = net::Failure::None;
     };
     m_thread = runInBackground<Outcome>(
         this,
@@ -93,7 +94,7 @@ void EnvoiBaseUi::btnEnvoiClick()
                             bar->setValue(percent);
                     });
                 },
-                &r.error);
+                &r.error, &r.failure);
             account.password.fill(QLatin1Char('\0'));
             return r;
         },
@@ -106,7 +107,7 @@ void EnvoiBaseUi::btnEnvoiClick()
             } else {
                 // A stored password the server refuses is forgotten, so that
                 // the next transfer asks for it.
-                if (fromKeychain && r.error.contains(QStringLiteral("mot de passe incorrect")))
+                if (fromKeychain && r.failure == net::Failure::LoginRefused)
                     net::FtpPassword::remove(settings);
                 prompts().information(m_window, messageErreurConnexion() + QStringLiteral("\n\n")
                                                     + r.error);

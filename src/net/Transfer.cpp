@@ -224,6 +224,41 @@ QString messageFor(CURLcode code, const QString &host, long status, const char *
     return QStringLiteral("Erreur réseau avec le serveur %1 : %2").arg(host, text);
 }
 
+Failure failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+        return Failure::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return Failure::HostNotFound;
+    case CURLE_COULDNT_CONNECT:
+        return Failure::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Failure::Timeout;
+    case CURLE_LOGIN_DENIED:
+        return Failure::LoginRefused;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        return Failure::Certificate;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return Failure::MissingFolder;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return Failure::Cancelled;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return Failure::Interrupted;
+    case CURLE_HTTP_RETURNED_ERROR:
+        return Failure::ErrorStatus;
+    default:
+        return Failure::Other;
+    }
+}
+
 } // namespace
 
 struct TransferAccess
@@ -237,22 +272,26 @@ struct TransferAccess
         job.cancelled = &t.m_cancelled;
         Result r;
         if (t.m_cancelled) {
+            r.failure = Failure::Cancelled;
             r.error = messageFor(CURLE_ABORTED_BY_CALLBACK, host, 0, nullptr);
             return r;
         }
         const CURLcode code = curl_easy_perform(c);
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
         if (code == CURLE_WRITE_ERROR && job.writeFailed) {
+            r.failure = Failure::Other;
             r.error = job.out ? QStringLiteral("Impossible d'écrire le fichier %1.")
                                     .arg(QDir::toNativeSeparators(job.out->fileName()))
                               : QStringLiteral("Réponse trop longue du serveur %1.").arg(host);
             return r;
         }
         if (code != CURLE_OK) {
+            r.failure = failureOf(code);
             r.error = messageFor(code, host, r.status, errorBuffer);
             return r;
         }
         if (http && r.status >= 400) {
+            r.failure = Failure::ErrorStatus;
             r.error = messageFor(CURLE_HTTP_RETURNED_ERROR, host, r.status, nullptr);
             return r;
         }
@@ -273,6 +312,7 @@ void restrictProtocols(CURL *c, bool http)
 Result Transfer::postForm(const QString &url, const QList<QPair<QString, QString>> &fields)
 {
     Result bad;
+    bad.failure = Failure::Other;
     if (QString e = checkWebAddress(url); !e.isEmpty()) {
         bad.error = e;
         return bad;
@@ -299,6 +339,7 @@ Result Transfer::postForm(const QString &url, const QList<QPair<QString, QString
 Result Transfer::get(const QString &url)
 {
     Result bad;
+    bad.failure = Failure::Other;
     if (QString e = checkWebAddress(url); !e.isEmpty()) {
         bad.error = e;
         return bad;
@@ -318,6 +359,7 @@ Result Transfer::get(const QString &url)
 Result Transfer::download(const QString &url, const QString &filePath)
 {
     Result bad;
+    bad.failure = Failure::Other;
     if (QString e = checkWebAddress(url); !e.isEmpty()) {
         bad.error = e;
         return bad;
@@ -345,6 +387,7 @@ Result Transfer::ftpUpload(const FtpAccount &account, const QString &remoteDir,
                            const QString &remoteName, const QString &localFile)
 {
     Result bad;
+    bad.failure = Failure::Other;
     if (QString e = checkFtpAddress(account.server); !e.isEmpty()) {
         bad.error = e;
         return bad;

@@ -15,9 +15,25 @@
 
 namespace olmu::net {
 
+// Why a transfer failed.
+enum class Failure {
+    None,
+    HostNotFound,
+    Refused,
+    Timeout,
+    LoginRefused,
+    Certificate,
+    MissingFolder,
+    Cancelled,
+    Interrupted,
+    ErrorStatus,
+    Other,
+};
+
 struct Result
 {
     bool ok = false;
+    Failure failure = Failure::None;
     QString error; // French message when !ok
     long status = 0; // HTTP status, or last FTP reply code
     QByteArray body; // HTTP reply body (post and get)

@@ -21,8 +21,11 @@ QString texteMajDate(const QDateTime &when, const QLocale &locale)
 }
 
 bool publieMajDate(net::Transfer &transfer, const net::FtpAccount &account,
-                   const QString &programDir, const QDateTime &when, QString *error)
+                   const QString &programDir, const QDateTime &when, QString *error,
+                   net::Failure *failure)
 {
+    if (failure)
+        *failure = net::Failure::Other;
     const QString path = QDir(programDir).filePath(QString::fromLatin1(FichierMajs));
     if (!EcritFichierTexte(texteMajDate(when), path)) {
         if (error)
@@ -34,6 +37,8 @@ bool publieMajDate(net::Transfer &transfer, const net::FtpAccount &account,
                                              QString::fromLatin1(FichierMajs), path);
     if (!r.ok && error)
         *error = r.error;
+    if (failure)
+        *failure = r.failure;
     return r.ok;
 }
 

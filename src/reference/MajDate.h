@@ -18,6 +18,7 @@ QString texteMajDate(const QDateTime &when, const QLocale &locale = QLocale::sys
 // Writes "Majs.txt" in `programDir` (always), then sends it into the remote
 // folder. False with a French message when the file or the transfer fails.
 bool publieMajDate(net::Transfer &transfer, const net::FtpAccount &account,
-                   const QString &programDir, const QDateTime &when, QString *error);
+                   const QString &programDir, const QDateTime &when, QString *error,
+                   net::Failure *failure = nullptr);
 
 } // namespace olmu

@@ -52,12 +52,13 @@ void MajDateUi::btnMajDateClick()
     {
         bool ok = false;
         QString error;
+        net::Failure failure = net::Failure::None;
     };
     m_thread = runInBackground<Outcome>(
         this,
         [transfer, account, dir, now]() mutable {
             Outcome r;
-            r.ok = publieMajDate(*transfer, account, dir, now, &r.error);
+            r.ok = publieMajDate(*transfer, account, dir, now, &r.error, &r.failure);
             account.password.fill(QLatin1Char('\0'));
             return r;
         },
@@ -66,7 +67,7 @@ void MajDateUi::btnMajDateClick()
             QApplication::restoreOverrideCursor();
             m_button->setEnabled(true);
             if (!r.ok) {
-                if (fromKeychain && r.error.contains(QStringLiteral("mot de passe incorrect")))
+                if (fromKeychain && r.failure == net::Failure::LoginRefused)
                     net::FtpPassword::remove(settings);
                 prompts().information(m_window, QStringLiteral("Erreur de connexion !\n\n")
                                                     + r.error);

@@ -13,6 +13,8 @@
 using namespace olmu;
 using namespace olmu::test;
 
+Q_DECLARE_METATYPE(olmu::net::Failure)
+
 class TstNet : public QObject
 {
     Q_OBJECT
@@ -86,23 +88,31 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("refused") << "refused" << "Connexion refusée par le serveur 127.0.0.1.";
+        QTest::addColumn<net::Failure>("failure");
+        QTest::newRow("refused") << "refused" << "Connexion refusée par le serveur 127.0.0.1."
+                                 << net::Failure::Refused;
         QTest::newRow("error status")
-            << "status" << "Le serveur 127.0.0.1 a répondu par une erreur (500).";
+            << "status" << "Le serveur 127.0.0.1 a répondu par une erreur (500)."
+            << net::Failure::ErrorStatus;
         QTest::newRow("no answer in time")
-            << "timeout" << "Le serveur 127.0.0.1 ne répond pas (délai dépassé).";
+            << "timeout" << "Le serveur 127.0.0.1 ne répond pas (délai dépassé)."
+            << net::Failure::Timeout;
         QTest::newRow("self-signed certificate")
-            << "badcert" << "Certificat du serveur 127.0.0.1 refusé : la connexion n'est pas sûre.";
+            << "badcert" << "Certificat du serveur 127.0.0.1 refusé : la connexion n'est pas sûre."
+            << net::Failure::Certificate;
         QTest::newRow("certificate of another authority")
             << "othercert"
-            << "Certificat du serveur 127.0.0.1 refusé : la connexion n'est pas sûre.";
+            << "Certificat du serveur 127.0.0.1 refusé : la connexion n'est pas sûre."
+            << net::Failure::Certificate;
         QTest::newRow("plain http on a TLS server")
-            << "plainOnTls" << "Transfert interrompu avec le serveur 127.0.0.1.";
+            << "plainOnTls" << "Transfert interrompu avec le serveur 127.0.0.1."
+            << net::Failure::Interrupted;
     }
     void httpFailures()
     {
         QFETCH(QString, mode);
         QFETCH(QString, expected);
+        QFETCH(net::Failure, failure);
         PythonServer server;
         QStringList args;
         QString scheme = QStringLiteral("http");
@@ -135,6 +145,7 @@ private slots:
                          {{QStringLiteral("A"), QStringLiteral("1")}});
         QVERIFY(!r.ok);
         QCOMPARE(r.error, expected);
+        QCOMPARE(r.failure, failure);
     }
 
     void addressesAreChecked_data()
@@ -279,25 +290,31 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<net::Failure>("failure");
         QTest::newRow("refused connection")
-            << "refused" << "Connexion refusée par le serveur 127.0.0.1.";
+            << "refused" << "Connexion refusée par le serveur 127.0.0.1." << net::Failure::Refused;
         QTest::newRow("refused login")
             << "login"
             << "Connexion refusée par le serveur 127.0.0.1 : utilisateur ou mot de passe "
-               "incorrect.";
+               "incorrect."
+            << net::Failure::LoginRefused;
         QTest::newRow("missing remote folder")
-            << "folder" << "Dossier distant introuvable sur le serveur 127.0.0.1.";
+            << "folder" << "Dossier distant introuvable sur le serveur 127.0.0.1."
+            << net::Failure::MissingFolder;
         QTest::newRow("certificate not trusted")
-            << "badcert" << "Certificat du serveur 127.0.0.1 refusé : la connexion n'est pas sûre.";
+            << "badcert" << "Certificat du serveur 127.0.0.1 refusé : la connexion n'est pas sûre."
+            << net::Failure::Certificate;
         QTest::newRow("plain ftp where TLS is required")
             << "plainOnTls"
             << "Connexion refusée par le serveur 127.0.0.1 : utilisateur ou mot de passe "
-               "incorrect.";
+               "incorrect."
+            << net::Failure::LoginRefused;
     }
     void ftpFailures()
     {
         QFETCH(QString, mode);
         QFETCH(QString, expected);
+        QFETCH(net::Failure, failure);
         const QString root = ftpRoot(QStringLiteral("ftp-") + mode);
         if (mode == QLatin1String("folder"))
             QDir(root + QStringLiteral("/public/www/Olmu/Bases")).removeRecursively();
@@ -330,6 +347,7 @@ private slots:
                                           QStringLiteral("Datas_1.abs"), local);
         QVERIFY(!r.ok);
         QCOMPARE(r.error, expected);
+        QCOMPARE(r.failure, failure);
         QVERIFY(!QFile::exists(root + QStringLiteral("/public/www/Olmu/Bases/Datas_1.abs")));
     }
 
