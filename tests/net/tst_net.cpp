@@ -91,6 +91,9 @@ private slots:
         QTest::addColumn<net::Failure>("failure");
         QTest::newRow("refused") << "refused" << "Connexion refusée par le serveur 127.0.0.1."
                                  << net::Failure::Refused;
+        // ".invalid" never resolves.
+        QTest::newRow("host not found")
+            << "nohost" << "Serveur introuvable : olmu-test.invalid." << net::Failure::HostNotFound;
         QTest::newRow("error status")
             << "status" << "Le serveur 127.0.0.1 a répondu par une erreur (500)."
             << net::Failure::ErrorStatus;
@@ -132,15 +135,18 @@ private slots:
         if (mode == QLatin1String("othercert"))
             t.setCaFile(m_otherCert);
         int port = closedPort();
-        if (mode != QLatin1String("refused")) {
+        if (mode != QLatin1String("refused") && mode != QLatin1String("nohost")) {
             QString error;
             QVERIFY2(server.start(QStringLiteral("http_server.py"), args, &error),
                      qPrintable(error));
             port = server.port();
         }
+        t.setConnectTimeout(5000);
+        const QString host = mode == QLatin1String("nohost") ? QStringLiteral("olmu-test.invalid")
+                                                             : QStringLiteral("127.0.0.1");
         const net::Result r
-            = t.postForm(QStringLiteral("%1://127.0.0.1:%2/Php/olmu_enregistrement.php")
-                             .arg(scheme)
+            = t.postForm(QStringLiteral("%1://%2:%3/Php/olmu_enregistrement.php")
+                             .arg(scheme, host)
                              .arg(port),
                          {{QStringLiteral("A"), QStringLiteral("1")}});
         QVERIFY(!r.ok);
