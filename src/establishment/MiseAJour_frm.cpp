@@ -97,6 +97,7 @@ TfrmMiseAJour::TfrmMiseAJour(const MiseAJourConfig &config, QWidget *parent)
     auto *accueil = new QLabel(
         QStringLiteral("Appuyez lancer pour controler la disponibilité d'une version nouvelle ..."));
     accueil->setWordWrap(true);
+    accueil->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pages->addWidget(buildPage(QStringLiteral("Mise à jour du programme..."), accueil));
 
     // Versions
@@ -179,6 +180,7 @@ TfrmMiseAJour::TfrmMiseAJour(const MiseAJourConfig &config, QWidget *parent)
     // Finished
     auto *fin = new QLabel(QStringLiteral("Appuyez Relancer pour lancer la version nouvelle"));
     fin->setWordWrap(true);
+    fin->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pages->addWidget(buildPage(QStringLiteral("Update complêt ..."), fin));
 
     labStatut = new QLabel;
