@@ -1,7 +1,7 @@
 #include "app/RemoteServices.h"
 
 #include "app/MainWindow.h"
-#include "app/Settings.h"
+#include "storage/Settings.h"
 #include "establishment/EnregistrementUi.h"
 #include "establishment/EnvoiBaseUi.h"
 #include "establishment/IdentificationPage.h"

@@ -2,7 +2,7 @@
 // the server settings from "olmu.ini" in the data folder.
 #pragma once
 
-#include "app/Cli.h"
+#include "cli/Cli.h"
 
 namespace olmu::cli {
 

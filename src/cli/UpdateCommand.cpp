@@ -2,6 +2,7 @@
 // The command only reports: it installs nothing, so another public key may
 // be given to check a test server.
 #include "cli/CliNetwork.h"
+#include "Version.h"
 #include "cli/NetCommands.h"
 #include "net/Update.h"
 

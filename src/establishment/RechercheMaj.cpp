@@ -1,4 +1,5 @@
 #include "establishment/RechercheMaj.h"
+#include "Version.h"
 
 #include "common/Prompts.h"
 #include "net/NetworkSettings.h"

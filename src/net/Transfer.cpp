@@ -1,4 +1,5 @@
 #include "net/Transfer.h"
+#include "Version.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "reference/MajDate.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 #include "net/NetworkSettings.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // servers on 127.0.0.1: registration, upload with the "Progression" bar,
 // the update button and the start-up check.
 #include "NetServers.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "app/MainWindow.h"
 #include "app/RemoteServices.h"

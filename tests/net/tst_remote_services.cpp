@@ -2,7 +2,7 @@
 // reference-date stamp, against servers on 127.0.0.1; from the core and
 // from olmu-cli.
 #include "NetServers.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "establishment/Enregistrement.h"
 #include "establishment/EnvoiBase.h"

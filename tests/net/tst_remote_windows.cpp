@@ -3,7 +3,7 @@
 // "Maj. Date", against servers on 127.0.0.1. Dialogs are answered through
 // the scripted prompts.
 #include "NetServers.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "common/Prompts.h"
 #include "establishment/EnregistrementUi.h"
