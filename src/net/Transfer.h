@@ -91,7 +91,6 @@ public:
 
 private:
     friend struct TransferAccess;
-    Result run(void *curl, const QString &host);
 
     int m_connectTimeoutMs = 15000;
     int m_stallSeconds = 30;
