@@ -9,7 +9,8 @@ PKGS=(
   libgl-dev
   libcurl4-openssl-dev libsodium-dev libxlsxwriter-dev libsimpleini-dev
   libsqlite3-dev sqlite3
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wine
+  qt6-image-formats-plugins
   xvfb xauth
 )
 missing=()

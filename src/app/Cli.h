@@ -20,5 +20,8 @@ struct Context
 int runOpen(Context &ctx); // olmu-cli open
 int runCost(Context &ctx); // olmu-cli cost ID [--json]
 int runPeriods(Context &ctx); // olmu-cli periods [--json]
+int runReport(Context &ctx); // olmu-cli report KIND ARGS... --out FILE
+// True for the report command, which lays out text and needs the font system.
+bool needsGuiApplication(int argc, char **argv);
 
 } // namespace olmu::cli

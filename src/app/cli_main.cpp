@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <memory>
 
 using namespace olmu;
 
@@ -11,14 +13,18 @@ static int usage(QTextStream &err)
 {
     err << "Usage : olmu-cli [--data DOSSIER] open\n"
            "        olmu-cli [--data DOSSIER] cost ID [--json]\n"
-           "        olmu-cli [--data DOSSIER] periods [--json]\n";
+           "        olmu-cli [--data DOSSIER] periods [--json]\n"
+           "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n";
     err.flush();
     return 1;
 }
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> application = cli::needsGuiApplication(argc, argv)
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     QTextStream out(stdout);
     QTextStream err(stderr);
     out.setEncoding(QStringConverter::Utf8);
@@ -40,6 +46,8 @@ int main(int argc, char **argv)
         run = cli::runCost;
     else if (command == QLatin1String("periods"))
         run = cli::runPeriods;
+    else if (command == QLatin1String("report"))
+        run = cli::runReport;
     else
         return usage(err);
 

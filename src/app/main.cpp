@@ -1,8 +1,10 @@
 // Program start: one copy per user and program folder, the data module on
 // the program's folder, the main window, the message loop.
+#include "app/IniSettingsStore.h"
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"
+#include "report/ReportRender.h"
 #include "storage/Datas_dmd.h"
 
 #include <QApplication>
@@ -23,6 +25,10 @@ int main(int argc, char **argv)
         instance.activateRunning();
         return 0;
     }
+
+    // Printed texts and the preview's preferences live in the settings file.
+    olmu::report::installSettingsStore(std::make_unique<olmu::IniSettingsStore>());
+    olmu::report::ensureReportFonts();
 
     olmu::TdmdDatas dm;
     dm.setDataDir(QCoreApplication::applicationDirPath());
