@@ -145,7 +145,7 @@ report::Document etatResultats(const DonneesResultats &d, const QDate &edition,
     double x = 0;
     for (int i = 0; i < 5; ++i) {
         titre.cell(x, 18, etLarg[i], 5, etTitres.at(i)).grey().center().frame();
-        titre.cell(x, 23, etLarg[i], 5, etValeurs.at(i)).bold().center().frame();
+        titre.cell(x, 23, etLarg[i], 5, etValeurs.at(i)).bold().center().frame().grow();
         x += etLarg[i];
     }
     titre.cell(0, 30, Largeur, 5, d.descriptif).size(9).justified().top_().grow();

@@ -141,15 +141,15 @@ report::Document ficheNonConformite(const FicheNc &f, const QDate &edition,
     m.cell(0, 15, 85, 5, QStringLiteral("Etablissement")).grey().center().frame();
     m.cell(85, 15, 23, 5, QStringLiteral("Type")).grey().center().frame();
     m.cell(108, 15, 72, 5, QStringLiteral("Pharmacien responsable de l'activité")).grey().center().frame();
-    m.cell(0, 20, 85, 5, f.etNom).bold().size(9).center().frame();
-    m.cell(85, 20, 23, 5, f.etType).bold().size(9).center().frame();
-    m.cell(108, 20, 72, 5, f.etReferent).bold().size(9).center().frame();
+    m.cell(0, 20, 85, 5, f.etNom).bold().size(9).center().frame().grow();
+    m.cell(85, 20, 23, 5, f.etType).bold().size(9).center().frame().grow();
+    m.cell(108, 20, 72, 5, f.etReferent).bold().size(9).center().frame().grow();
     m.cell(0, 26, 23, 5, QStringLiteral("Date")).grey().center().frame();
     m.cell(23, 26, 77, 5, QStringLiteral("Saisie par")).grey().center().frame();
     m.cell(100, 26, 80, 5, QStringLiteral("Personne déclarante")).grey().center().frame();
     m.cell(0, 31, 23, 5, f.champ("NC_DATE")).bold().size(9).center().frame();
-    m.cell(23, 31, 77, 5, f.champ("NC_SAISI_PAR")).bold().size(9).center().frame();
-    m.cell(100, 31, 80, 5, f.champ("NC_PERSONNE")).bold().size(9).center().frame();
+    m.cell(23, 31, 77, 5, f.champ("NC_SAISI_PAR")).bold().size(9).center().frame().grow();
+    m.cell(100, 31, 80, 5, f.champ("NC_PERSONNE")).bold().size(9).center().frame().grow();
 
     auto titre = [&](double top, const QString &text) {
         m.cell(0, top, 180, 6, text).bold().underline().size(10);

@@ -127,6 +127,19 @@ PlacedBand placeBand(const Band &band)
         work.append({&c, it, need, need - c.height});
     }
 
+    // Cells of one table row (same top, same height) keep one height: a
+    // growing cell takes its neighbours with it.
+    for (Work &a : work) {
+        if (!a.cell->grows || a.delta <= Eps)
+            continue;
+        for (Work &b : work)
+            if (&b != &a && std::abs(b.cell->top - a.cell->top) < Eps
+                && std::abs(b.cell->height - a.cell->height) < Eps && b.need < a.need) {
+                b.need = a.need;
+                b.delta = a.delta;
+            }
+    }
+
     // A cell is pushed down by every growing cell that ends above it, and by
     // what pushed that one.
     QVector<int> order(work.size());

@@ -119,6 +119,20 @@ private slots:
             QCOMPARE(it.rect.height(), placed.height);
     }
 
+    void neighboursInARowGrowTogether()
+    {
+        Band b(20);
+        b.cell(0, 5, 30, 5, longText(20)).center().frame().grow();
+        b.cell(30, 5, 30, 5, QStringLiteral("Public")).center().frame().grow();
+        b.cell(60, 4, 30, 5, QStringLiteral("autre rang")).frame();
+        b.cell(0, 12, 90, 5, QStringLiteral("dessous"));
+        const PlacedBand placed = placeBand(b);
+        QVERIFY(placed.items[0].rect.height() > 5);
+        QCOMPARE(placed.items[1].rect.height(), placed.items[0].rect.height());
+        QCOMPARE(placed.items[2].rect.height(), 5.0);
+        QCOMPARE(placed.items[3].rect.top(), 12.0 + placed.items[0].rect.height() - 5);
+    }
+
     void bandsFlowOntoNewPages_data()
     {
         QTest::addColumn<int>("rows");
