@@ -8,13 +8,13 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLegend>
 #include <QPainter>
-#include <QPicture>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -29,15 +29,19 @@ namespace olmu {
 namespace {
 
 // Size at which a chart is drawn for printing and export, in pixels.
-const QSize ExportSize(1200, 850);
+const QSize ExportSize(1000, 700);
 
-// Draws a chart at `size` whatever the window's size.
+// Draws a chart laid out at `size`, whatever the window's size, then puts
+// it back as it was.
 void dessine(QChart *chart, QPainter &p, const QSize &size)
 {
     const QSizeF before = chart->size();
     chart->resize(size);
-    chart->scene()->render(&p, QRectF(QPointF(0, 0), QSizeF(size)), chart->sceneBoundingRect());
+    QCoreApplication::sendPostedEvents(); // the chart lays itself out at that size
+    chart->scene()->render(&p, QRectF(QPointF(0, 0), QSizeF(size)),
+                           QRectF(chart->pos(), QSizeF(size)));
     chart->resize(before);
+    QCoreApplication::sendPostedEvents();
 }
 
 } // namespace
@@ -149,9 +153,13 @@ report::Document TfrmGraphiqueResultat::documentGraphique(int page) const
     doc.title = pgcGraphiques->tabText(page);
     doc.fileName = doc.title;
     doc.setup.paper = QSizeF(297, 210); // landscape
-    auto picture = std::make_shared<QPicture>();
+    // drawn twice as fine as the screen, for paper
+    QImage picture(ExportSize * 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
     {
-        QPainter p(picture.get());
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(2, 2);
         dessine(chart(page), p, ExportSize);
     }
     report::Item it;

@@ -16,7 +16,7 @@
 #include <QFont>
 #include <QList>
 #include <QMarginsF>
-#include <QPicture>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -77,7 +77,7 @@ struct Item
     int rotation = 0; // 0, or 90 (reads from bottom to top)
     double lineWidth = 0.2; // frames and lines, mm
     double lineHeight = 0; // mm, set by the layout
-    std::shared_ptr<QPicture> picture; // Picture: drawn to fit the rectangle, keeping its shape
+    QImage picture; // Picture: drawn to fit the rectangle, keeping its shape
 };
 
 struct Page

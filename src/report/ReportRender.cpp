@@ -83,18 +83,14 @@ void paintItem(QPainter &p, const Item &it, bool highlighted)
     }
     const QRectF r = toUnits(it.rect);
     if (it.kind == Item::Kind::Picture) {
-        if (!it.picture)
+        if (it.picture.isNull())
             return;
-        const QRectF b = it.picture->boundingRect();
-        if (b.isEmpty())
-            return;
-        const double scale = std::min(r.width() / b.width(), r.height() / b.height());
-        p.save();
-        p.translate(r.center());
-        p.scale(scale, scale);
-        p.translate(-b.center());
-        p.drawPicture(QPointF(0, 0), *it.picture);
-        p.restore();
+        QSizeF size = QSizeF(it.picture.size());
+        size.scale(r.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(0, 0), size);
+        target.moveCenter(r.center());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(target, it.picture);
         return;
     }
     if (it.shadow)

@@ -101,6 +101,10 @@ private slots:
             QTest::qWait(50);
             QVERIFY(frm.grab().save(QDir(out).filePath(QStringLiteral("graphique-%1.png").arg(i))));
         }
+        frm.pgcGraphiques->setCurrentIndex(0);
+        QVERIFY(frm.exporteGraphique(4, QDir(out).filePath(QStringLiteral("export-4.pdf"))));
+        QVERIFY(frm.exporteGraphique(4, QDir(out).filePath(QStringLiteral("export-4.png"))));
+        QVERIFY(frm.exporteGraphique(0, QDir(out).filePath(QStringLiteral("export-0.svg"))));
         ChartEditor editor(frm.chart(0), frm.series(0), &frm);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -329,7 +333,7 @@ private slots:
         }
         QVERIFY(prompts->messages().isEmpty());
         QImage png(dir.filePath(QStringLiteral("a.png")));
-        QCOMPARE(png.size(), QSize(1200, 850));
+        QCOMPARE(png.size(), QSize(1000, 700));
 
         const report::Document doc = frm.documentGraphique(0);
         QCOMPARE(doc.pageCount(), 1);
