@@ -284,7 +284,12 @@ bool writeXlsx(const Document &doc, const QString &fileName, QString *error)
 {
     if (!canWrite(fileName, error))
         return false;
+#ifdef Q_OS_WIN
+    // the library opens its file through the wide-character API from UTF-8
+    const QByteArray path = QDir::toNativeSeparators(fileName).toUtf8();
+#else
     const QByteArray path = QFile::encodeName(fileName);
+#endif
     lxw_workbook *workbook = workbook_new(path.constData());
     if (!workbook) {
         if (error)

@@ -397,6 +397,20 @@ private slots:
         QVERIFY(QFile::exists(out.filePath(QStringLiteral("etapes-1.tif"))));
     }
 
+    void cliDoesNotPrintInconsistentResults()
+    {
+        QVERIFY(exec(m_dm->dbMain(), QStringLiteral("Update Calcul set CA_PREP_ETA = 5000 where CA_COMPTEUR = 2")));
+        QTemporaryDir out;
+        const Sortie s = olmuCli(m_dir.path(), {QStringLiteral("report"), QStringLiteral("results"),
+                                                QStringLiteral("2"), QStringLiteral("--out"),
+                                                out.filePath(QStringLiteral("r.pdf"))});
+        QVERIFY(exec(m_dm->dbMain(), QStringLiteral("Update Calcul set CA_PREP_ETA = 12000 where CA_COMPTEUR = 2")));
+        QCOMPARE(s.code, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("Le nombre de préparations de l'établissement (5 000)")),
+                 qPrintable(s.err));
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("r.pdf"))));
+    }
+
     void cliRefusesWithAFrenchMessage_data()
     {
         QTest::addColumn<QStringList>("args");
