@@ -1,9 +1,10 @@
 // Program start: one copy per user and program folder, the data module on
 // the program's folder, the main window, the message loop.
-#include "app/IniSettingsStore.h"
+#include "Version.h"
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"
+#include "report/IniSettingsStore.h"
 #include "report/ReportRender.h"
 #include "storage/Datas_dmd.h"
 

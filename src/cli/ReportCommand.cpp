@@ -5,18 +5,19 @@
 //   report stages              the list of stages, points and descriptions
 // The format is taken from FILE's extension: .pdf, .png/.jpg/.jpeg/.tif/.tiff
 // (one file a page, "name-1.png", "name-2.png"...) or .xlsx.
-#include "app/Cli.h"
-#include "app/IniSettingsStore.h"
-#include "app/Settings.h"
+#include "cli/Cli.h"
 #include "costing/EtatResultats.h"
 #include "reference/EtatEtapes.h"
 #include "register/EtatsNonConformite.h"
+#include "report/IniSettingsStore.h"
 #include "report/ReportRender.h"
 #include "report/ReportSettings.h"
+#include "storage/Settings.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 
 namespace olmu::cli {
 

@@ -1,6 +1,6 @@
 #include "common/ChartEditor.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QChart>
 #include <QCheckBox>

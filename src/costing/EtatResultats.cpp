@@ -1,6 +1,6 @@
 #include "costing/EtatResultats.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QSqlQuery>
 

@@ -1,6 +1,6 @@
 #include "costing/GraphiquesResultat.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 namespace olmu {
 

@@ -1,6 +1,6 @@
 #include "reference/EtatEtapes.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "register/EtatsNonConformite.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -1,6 +1,6 @@
 // What the print and chart buttons open, on a copy of the delivered files.
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "costing/CostComputation.h"
 #include "costing/ImpressionResultats.h"
 #include "reference/ImpressionEtapes.h"

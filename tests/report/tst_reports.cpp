@@ -1,7 +1,7 @@
 // The four printed documents laid out from a copy of the delivered files,
 // and the "report" command of olmu-cli.
-#include "common/GCode.h"
-#include "common/TestSupport.h"
+#include "storage/GCode.h"
+#include "support/TestSupport.h"
 #include "costing/EtatResultats.h"
 #include "reference/EtatEtapes.h"
 #include "register/EtatsNonConformite.h"
