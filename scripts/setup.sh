@@ -11,7 +11,8 @@ PKGS=(
   qtkeychain-qt6-dev
   python3 python3-pyftpdlib python3-openssl openssl
   libsqlite3-dev sqlite3
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wine
+  qt6-image-formats-plugins
   xvfb xauth
 )
 missing=()

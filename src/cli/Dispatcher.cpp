@@ -24,6 +24,7 @@ constexpr Entry Commands[] = {
     {"register", runRegister},
     {"upload", runUpload},
     {"update", runUpdate},
+    {"report", runReport},
 };
 
 int usage(QTextStream &err)
@@ -33,7 +34,8 @@ int usage(QTextStream &err)
            "        olmu-cli [--data DOSSIER] periods [--json]\n"
            "        olmu-cli [--data DOSSIER] register\n"
            "        olmu-cli [--data DOSSIER] upload\n"
-           "        olmu-cli [--data DOSSIER] update --check\n";
+           "        olmu-cli [--data DOSSIER] update --check\n"
+           "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n";
     err.flush();
     return 1;
 }
