@@ -1,5 +1,6 @@
 // olmu-cli [--data DIR] COMMAND ...
 #include "app/Cli.h"
+#include "cli/RegisterCommands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +12,10 @@ static int usage(QTextStream &err)
 {
     err << "Usage : olmu-cli [--data DOSSIER] open\n"
            "        olmu-cli [--data DOSSIER] cost ID [--json]\n"
-           "        olmu-cli [--data DOSSIER] periods [--json]\n";
+           "        olmu-cli [--data DOSSIER] periods [--json]\n"
+           "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
+           "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
+           "                 [--filter ...] [--json|--csv]\n";
     err.flush();
     return 1;
 }
@@ -40,6 +44,10 @@ int main(int argc, char **argv)
         run = cli::runCost;
     else if (command == QLatin1String("periods"))
         run = cli::runPeriods;
+    else if (command == QLatin1String("export"))
+        run = cli::runExport;
+    else if (command == QLatin1String("analyse"))
+        run = cli::runAnalyse;
     else
         return usage(err);
 
