@@ -201,11 +201,43 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
     // bytes, integers by their value.
     QVector<QHash<QByteArray, qint32>> textes(n);
     QVector<QHash<qint64, qint32>> entiers(n);
+    // A column whose values all differ (numbers, comments) is kept as it
+    // comes, without looking for repeats; the pivot groups equal labels anyway.
+    constexpr int Echantillon = 2000;
+    QVector<bool> distinctes(n, false);
+    QVector<int> nonVides(n, 0);
     while (lecture.suivante()) {
+        if (m_lignes == Echantillon) {
+            for (int c = 0; c < n; ++c) {
+                const qsizetype vus = qMax(textes.at(c).size(), entiers.at(c).size());
+                if (m_colonnes.at(c).genre != GenreColonne::Date && c != ColonneEnvirDate
+                    && nonVides.at(c) > 0 && vus * 10 > nonVides.at(c) * 9) {
+                    distinctes[c] = true;
+                    textes[c].clear();
+                    entiers[c].clear();
+                }
+            }
+        }
         for (int c = 0; c < n; ++c) {
             ColonneAnalyse &col = m_colonnes[c];
             if (lecture.estNul(c)) {
                 col.codes.append(-1);
+                continue;
+            }
+            ++nonVides[c];
+            if (distinctes.at(c)) {
+                if (col.genre == GenreColonne::Entier) {
+                    col.valeurs.append(QVariant(lecture.entier(c)));
+                } else {
+                    int len = 0;
+                    const char *t = lecture.texte(c, &len);
+                    if (len == 0) {
+                        col.codes.append(-1);
+                        continue;
+                    }
+                    col.valeurs.append(QVariant(QString::fromUtf8(t, len)));
+                }
+                col.codes.append(qint32(col.valeurs.size() - 1));
                 continue;
             }
             if (col.genre == GenreColonne::Entier) {

@@ -94,6 +94,7 @@ private slots:
     void fichierImpossible();
     void tableAnalyse();
     void analyseParDefaut();
+    void valeursToutesDifferentes();
     void commandeAnalyse_data();
     void commandeAnalyse();
     void commandeExport();
@@ -365,6 +366,31 @@ void TestExportAnalyse::analyseParDefaut()
                     + QLatin1Char('=') + QString::number(c.valeur);
     QCOMPARE(vues, (QStringList {"Service A/Février=1", "Service A/Mars=1", "Service A/=1",
                                  "Service B/Mars=1", "Service B/Mai=1", "/Avril=1"}));
+}
+
+// Past the first rows, a column whose values all differ is kept without
+// looking for repeats: a repeat further down still groups with its twin.
+void TestExportAnalyse::valeursToutesDifferentes()
+{
+    exec(db(), QStringLiteral(
+                   "with recursive n(i) as (select 6 union all select i + 1 from n where i < 3005) "
+                   "insert into NonConformite (NC_NUMERO, NC_DATE, NC_ORDONNANCIER, NC_SERVICE) "
+                   "select i, '2026-01-01', 'ORD-' || i, 902 from n"));
+    exec(db(), QStringLiteral("update NonConformite set NC_ORDONNANCIER = 'ORD-6' where "
+                              "NC_NUMERO = 3005"));
+    TableAnalyse t;
+    QVERIFY(t.remplit(db()));
+    QCOMPARE(t.lignes(), 3005);
+    QCOMPARE(t.valeur(3004, t.indexColonne(QStringLiteral("ORDONNANCIER"))),
+             QVariant(QStringLiteral("ORD-6")));
+    QCOMPARE(t.valeur(3004, t.indexColonne(QStringLiteral("NUMERO"))), QVariant(qint64(3005)));
+    DispositionPivot d = DispositionParDefaut(t);
+    d.lignes = {*ChampParNom(t, QStringLiteral("ORDONNANCIER"))};
+    d.selections = {FiltrePivot {d.lignes.first(), {QStringLiteral("ORD-6"), QStringLiteral("ORD-7")}}};
+    QStringList vues;
+    for (const CellulePivot &c : CellulesPivot(CalculePivot(t, d)))
+        vues << c.lignes.join(QLatin1Char(',')) + QLatin1Char('=') + QString::number(c.valeur);
+    QCOMPARE(vues, (QStringList {"ORD-6=2", "ORD-7=1"}));
 }
 
 void TestExportAnalyse::commandeAnalyse_data()
