@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -364,7 +365,8 @@ void banc(int n, const QString &programDir, const QString &tmp)
                 for (const QByteArray &t : tables)
                     r.step("select count(*) from \"" + t + "\"");
             }
-        });
+        },
+        3);
 
     TdmdDatas dm;
     dm.setDataDir(dir);
@@ -441,7 +443,7 @@ void banc(int n, const QString &programDir, const QString &tmp)
         });
     mesure(
         QStringLiteral("Recalcul des périodes (suivant)"), n,
-        [&] { CalculePeriodes(dm.tblPeriodeQualite); }, [&] { raw.exec(recalcul); });
+        [&] { CalculePeriodes(dm.tblPeriodeQualite); }, [&] { raw.exec(recalcul); }, 3);
 
     mesure(
         QStringLiteral("Suppression avec renumérotation"), n,
@@ -463,25 +465,36 @@ void banc(int n, const QString &programDir, const QString &tmp)
             raw.exec("commit");
         });
 
-    // The main window: start until its first screen, against a bare window.
+    // The main window: a process started until the first screen is shown,
+    // against a process that shows a bare Qt window.
+    auto lance = [&](const QString &mode) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {mode, dir});
+        p.waitForFinished(120000);
+    };
     mesure(
-        QStringLiteral("Démarrage de la fenêtre (fenêtre Qt nue)"), n,
-        [&] {
-            TdmdDatas dmf;
-            dmf.setDataDir(dir);
-            auto w = TfrmMain::create(&dmf, QDir(dir).filePath(QStringLiteral("bench.ini")));
-            if (w) {
-                w->show();
-                QApplication::processEvents();
-            }
-        },
-        [&] {
-            QMainWindow w;
-            w.resize(1000, 700);
-            w.show();
-            QApplication::processEvents();
-        },
-        3);
+        QStringLiteral("Démarrage de la fenêtre (processus, contre fenêtre Qt nue)"), n,
+        [&] { lance(QStringLiteral("--fenetre")); }, [&] { lance(QStringLiteral("--nue")); }, 3);
+}
+
+// Child processes of the window start measure.
+int enfant(const QString &mode, const QString &dir)
+{
+    if (mode == QLatin1String("--nue")) {
+        QMainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QApplication::processEvents();
+        return 0;
+    }
+    TdmdDatas dm;
+    dm.setDataDir(dir);
+    auto w = TfrmMain::create(&dm, QDir(dir).filePath(QStringLiteral("bench.ini")));
+    if (!w)
+        return 1;
+    w->show();
+    QApplication::processEvents();
+    return 0;
 }
 
 } // namespace
@@ -490,6 +503,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    if (argc == 3 && (qstrcmp(argv[1], "--nue") == 0 || qstrcmp(argv[1], "--fenetre") == 0))
+        return enfant(QString::fromLatin1(argv[1]), QString::fromLocal8Bit(argv[2]));
     QList<int> sizes = {1000, 10000, 100000};
     bool keep = false;
     const QStringList args = app.arguments().mid(1);

@@ -304,6 +304,17 @@ void TestAnalyseUi::barreOutils()
     d->actTotaux->trigger(); // off
     QCOMPARE(m->rowCount(), 4);
     d->actTotaux->trigger();
+    // Collapsed: the outer field of each axis alone; expanded again.
+    d->ajouteChamp(d->zoneLignes, *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
+    QCoreApplication::processEvents();
+    const int developpe = m->rowCount();
+    d->actReduire->trigger();
+    QCOMPARE(m->rowCount(), 5);
+    QCOMPARE(d->zoneLignes->count(), 2);
+    d->actDevelopper->trigger();
+    QCOMPARE(m->rowCount(), developpe);
+    delete d->zoneLignes->takeItem(1);
+    QCoreApplication::processEvents();
     d->cbbTri->setCurrentIndex(3); // by total, largest first
     QCOMPARE(ligne(m, 1).first(), QStringLiteral("Service A"));
     QCOMPARE(ligne(m, 3).first(), QStringLiteral("(vide)"));
