@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
+
 namespace olmu::cli {
 
 namespace {
@@ -34,6 +36,28 @@ QStringList liste(const QString &valeur)
     for (const QString &p : valeur.split(QLatin1Char(','), Qt::SkipEmptyParts))
         l.append(p.trimmed());
     return l;
+}
+
+QString jsonTexte(const QString &v)
+{
+    // The quoting of the JSON library, for one string.
+    const QByteArray a = QJsonDocument(QJsonArray {v}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(a.mid(1, a.size() - 2));
+}
+
+QString jsonListe(const QStringList &l)
+{
+    QStringList parts;
+    for (const QString &v : l)
+        parts.append(jsonTexte(v));
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString jsonNombre(double v)
+{
+    if (v == std::floor(v) && std::abs(v) < 1e15)
+        return QString::number(qint64(v));
+    return QString::number(v, 'g', 15);
 }
 
 QString csv(const QString &v)
@@ -159,18 +183,17 @@ int runAnalyse(Context &ctx)
 
     const ResultatPivot r = CalculePivot(table, d);
     if (format == Json) {
-        QJsonArray cellules;
-        for (const CellulePivot &c : CellulesPivot(r)) {
-            QJsonObject o;
-            o.insert(QStringLiteral("lignes"), QJsonArray::fromStringList(c.lignes));
-            o.insert(QStringLiteral("colonnes"), QJsonArray::fromStringList(c.colonnes));
-            o.insert(QStringLiteral("mesure"), c.mesure);
-            o.insert(QStringLiteral("valeur"), c.valeur);
-            cellules.append(o);
+        // Keys in the documented order: lignes, colonnes, mesure, valeur.
+        const QVector<CellulePivot> cellules = CellulesPivot(r);
+        ctx.out << "{\"cellules\": [";
+        for (int i = 0; i < cellules.size(); ++i) {
+            const CellulePivot &c = cellules.at(i);
+            ctx.out << (i ? ",\n  " : "\n  ") << "{\"lignes\": " << jsonListe(c.lignes)
+                    << ", \"colonnes\": " << jsonListe(c.colonnes)
+                    << ", \"mesure\": " << jsonTexte(c.mesure)
+                    << ", \"valeur\": " << jsonNombre(c.valeur) << '}';
         }
-        QJsonObject racine;
-        racine.insert(QStringLiteral("cellules"), cellules);
-        ctx.out << QString::fromUtf8(QJsonDocument(racine).toJson(QJsonDocument::Indented));
+        ctx.out << (cellules.isEmpty() ? "]}\n" : "\n]}\n");
         return 0;
     }
     if (format == Csv) {

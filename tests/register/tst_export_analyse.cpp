@@ -421,6 +421,10 @@ void TestExportAnalyse::commandeAnalyse()
     QVERIFY2(s.code == 0, s.err.constData());
     const QJsonArray cellules
         = QJsonDocument::fromJson(s.out).object().value(QStringLiteral("cellules")).toArray();
+    // Keys in the documented order.
+    QVERIFY(s.out.startsWith("{\"cellules\": ["));
+    QVERIFY(s.out.indexOf("\"lignes\"") < s.out.indexOf("\"colonnes\""));
+    QVERIFY(s.out.indexOf("\"mesure\"") < s.out.indexOf("\"valeur\""));
     QStringList vues;
     for (const QJsonValue &v : cellules) {
         const QJsonObject o = v.toObject();
