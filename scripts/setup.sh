@@ -11,6 +11,7 @@ PKGS=(
   libsqlite3-dev sqlite3
   fonts-dejavu-core
   xvfb xauth
+  python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
