@@ -130,6 +130,9 @@ void TestAnalyseUi::exportSansDocument()
 {
     BarreExport barre(m_dm.get());
     barre.show();
+    barre.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&barre));
+    barre.btnExporter->setFocus();
     QCOMPARE(barre.cbbExport->currentIndex(), -1);
     QCOMPARE(barre.cbbExport->count(), 2);
     QCOMPARE(barre.cbbExport->itemText(1), QStringLiteral("Liste des non-conformités (détail)"));
@@ -139,8 +142,7 @@ void TestAnalyseUi::exportSansDocument()
     QTest::mouseClick(barre.btnExporter, Qt::LeftButton);
     QCOMPARE((*m_prompts)->messages(),
              QStringList {QStringLiteral("Veuillez sélectionner le document à exporter")});
-    QVERIFY(barre.cbbExport->hasFocus() || QApplication::focusWidget() == barre.cbbExport
-            || !barre.isActiveWindow());
+    QVERIFY(barre.cbbExport->hasFocus());
 }
 
 void TestAnalyseUi::exportPeriodeIncomplete()
