@@ -97,28 +97,6 @@ QByteArray RequeteAnalyse()
     return sql;
 }
 
-namespace {
-
-QDate dateIso(const char *t, int n)
-{
-    if (n < 10)
-        return {};
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (t[i] < '0' || t[i] > '9')
-            return {};
-    if (t[4] != '-' || t[7] != '-')
-        return {};
-    auto nb = [t](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i)
-            v = v * 10 + (t[i] - '0');
-        return v;
-    };
-    return QDate(nb(0, 4), nb(5, 2), nb(8, 2));
-}
-
-} // namespace
-
 TableAnalyse::TableAnalyse()
 {
     for (const Definition &d : Definitions) {
@@ -263,11 +241,11 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
                 QVariant v;
                 if (col.genre == GenreColonne::Date) {
                     // An empty or unreadable date is analysed as empty.
-                    const QDate d = dateIso(t, len);
+                    const QDate d = LectureSqlite::dateIso(t, len);
                     if (d.isValid())
                         v = QVariant(d);
                 } else if (c == ColonneEnvirDate) {
-                    const QDate d = dateIso(t, len);
+                    const QDate d = LectureSqlite::dateIso(t, len);
                     v = d.isValid() ? QVariant(d.toString(QStringLiteral("dd/MM/yyyy")))
                                     : QVariant(QString::fromUtf8(t, len));
                 } else {

@@ -114,28 +114,6 @@ const char SqlDetail[]
       " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR";
 #undef OLMU_ITEM
 
-// "yyyy-MM-dd" as stored; anything else is no date.
-QDate dateStockee(const char *t, int n)
-{
-    if (n < 10)
-        return {};
-    auto chiffres = [t](int from, int count, int *out) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i) {
-            if (t[i] < '0' || t[i] > '9')
-                return false;
-            v = v * 10 + (t[i] - '0');
-        }
-        *out = v;
-        return true;
-    };
-    int y = 0, m = 0, d = 0;
-    if (!chiffres(0, 4, &y) || t[4] != '-' || !chiffres(5, 2, &m) || t[7] != '-'
-        || !chiffres(8, 2, &d))
-        return {};
-    return QDate(y, m, d);
-}
-
 } // namespace
 
 QStringList DocumentsExport()
@@ -217,7 +195,7 @@ ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExpo
                 break;
             case Date: {
                 const char *t = lecture.texte(c, &n);
-                classeur.date(c, dateStockee(t, n));
+                classeur.date(c, LectureSqlite::dateIso(t, n));
                 break;
             }
             case Texte: {

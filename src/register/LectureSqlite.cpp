@@ -110,4 +110,22 @@ QString LectureSqlite::chaine(int column) const
     return QString::fromUtf8(t, n);
 }
 
+QDate LectureSqlite::dateIso(const char *t, int n)
+{
+    if (n < 10)
+        return {};
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (t[i] < '0' || t[i] > '9')
+            return {};
+    if (t[4] != '-' || t[7] != '-')
+        return {};
+    auto nb = [t](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    return QDate(nb(0, 4), nb(5, 2), nb(8, 2));
+}
+
 } // namespace olmu

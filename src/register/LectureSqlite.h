@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -39,6 +40,9 @@ public:
     // The value as UTF-8 text, terminated; valid until the next step.
     const char *texte(int column, int *length) const;
     QString chaine(int column) const;
+
+    // A date as stored ("yyyy-MM-dd"); anything else reads as no date.
+    static QDate dateIso(const char *text, int length);
 
 private:
     void open(const QString &fileName);
