@@ -67,6 +67,19 @@ constexpr int ColonneEnvirDate = 33;
 
 } // namespace
 
+QByteArray JointuresParametres()
+{
+    const char *items[][2] = {{"eqa", "NC_EQ_ACIDE"},       {"eqb", "NC_EQ_AUTOMATE"},
+                              {"eqm", "NC_EQ_MAINTENANCE"}, {"eqs", "NC_EQ_STERILITE"},
+                              {"enz", "NC_EN_ZAC"},         {"enm", "NC_EN_MAINTENANCE"},
+                              {"ene", "NC_EN_ELIMINATION"}};
+    QByteArray sql;
+    for (const auto &item : items)
+        sql += QByteArray(" left join Parametres ") + item[0] + " on " + item[0]
+               + ".PA_COMPTEUR = " + item[1] + " and " + item[1] + " > 0";
+    return sql;
+}
+
 QByteArray RequeteAnalyse()
 {
     QByteArray sql("select ");
@@ -86,13 +99,7 @@ QByteArray RequeteAnalyse()
            " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0"
            " left join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0"
            " left join Decision dc on dc.DE_COMPTEUR = EN_DECISION and EN_DECISION > 0";
-    const char *items[][2] = {{"eqa", "NC_EQ_ACIDE"},       {"eqb", "NC_EQ_AUTOMATE"},
-                              {"eqm", "NC_EQ_MAINTENANCE"}, {"eqs", "NC_EQ_STERILITE"},
-                              {"enz", "NC_EN_ZAC"},         {"enm", "NC_EN_MAINTENANCE"},
-                              {"ene", "NC_EN_ELIMINATION"}};
-    for (const auto &item : items)
-        sql += QByteArray(" left join Parametres ") + item[0] + " on " + item[0]
-               + ".PA_COMPTEUR = " + item[1] + " and " + item[1] + " > 0";
+    sql += JointuresParametres();
     sql += " order by NC_NUMERO, NC_COMPTEUR";
     return sql;
 }

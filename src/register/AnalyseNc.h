@@ -26,6 +26,11 @@ struct ColonneAnalyse
     QVector<qint32> codes;
 };
 
+// Left joins naming the items of the seven coded columns of a
+// non-conformity (aliases eqa, eqb, eqm, eqs, enz, enm, ene; column PA_NOM),
+// by key alone: 0, negative, empty or unknown gives no name.
+QByteArray JointuresParametres();
+
 // The query that fills the table (for the benchmark's side-by-side timing).
 QByteArray RequeteAnalyse();
 

@@ -1,5 +1,6 @@
 #include "register/ExportNc.h"
 
+#include "register/AnalyseNc.h"
 #include "register/ClasseurXlsx.h"
 #include "register/LectureSqlite.h"
 #include "register/Pivot.h"
@@ -87,32 +88,30 @@ const char SqlListe[] = "select NC_NUMERO, ET_NOM, PO_NOM, DE_NOM"
 // The detailed list also needs the service and the decision (inner joins);
 // items and drug are looked up by key alone: 0, negative, empty or unknown
 // gives an empty text.
-#define OLMU_ITEM(alias, column)                                                                  \
-    " left join Parametres " alias " on " alias ".PA_COMPTEUR = " column " and " column " > 0"
-const char SqlDetail[]
-    = "select NC_NUMERO, NC_ORDONNANCIER, NC_DATE, NC_PERSONNE, SE_NOM, NC_COMMENTAIRE,"
-      " ET_NOM, PO_NOM, ds.DE_NOM, dc.DE_NOM, EN_GR_PATIENT, EN_GR_PERSONNEL, EN_GR_PROCESS,"
-      " NC_EQ_ISOLATEUR, eqa.PA_NOM, NC_EQ_ACIDE_AUTRE, eqb.PA_NOM, NC_EQ_AUTOMATE_AUTRE,"
-      " eqm.PA_NOM, NC_EQ_MAINTENANCE_AUTRE, eqs.PA_NOM, NC_EQ_STERILITE_AUTRE,"
-      " NC_EQ_REFIGERATEUR, NC_EQ_PC, NC_EQ_ELECTRICITE, NC_EQ_FUITE, NC_EQ_CONGELATEUR,"
-      " NC_EQ_IMPRIMANTE, NC_EQ_RESEAU, NC_EQ_INCENDIE, enz.PA_NOM, NC_EN_ZAC_AUTRE,"
-      " NC_EN_DATE, NC_EN_LECTURE, NC_EN_LOCALISATION, enm.PA_NOM, NC_EN_MAINTENANCE_AUTRE,"
-      " ene.PA_NOM, NC_EN_ELIMINATION_AUTRE, MO_NOM, NC_POSOLOGIE, NC_ANTICIPATION"
-      " from Etape_NonConformite"
-      " join NonConformite on NC_COMPTEUR = EN_NC"
-      " join Etape on ET_COMPTEUR = EN_ETAPE"
-      " join Point on PO_COMPTEUR = EN_POINT"
-      " join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION"
-      " join Service on SE_COMPTEUR = NC_SERVICE"
-      " join Decision dc on dc.DE_COMPTEUR = EN_DECISION"
-      OLMU_ITEM("eqa", "NC_EQ_ACIDE") OLMU_ITEM("eqb", "NC_EQ_AUTOMATE")
-      OLMU_ITEM("eqm", "NC_EQ_MAINTENANCE") OLMU_ITEM("eqs", "NC_EQ_STERILITE")
-      OLMU_ITEM("enz", "NC_EN_ZAC") OLMU_ITEM("enm", "NC_EN_MAINTENANCE")
-      OLMU_ITEM("ene", "NC_EN_ELIMINATION")
-      " left join Molecule on MO_COMPTEUR = NC_MOLECULE and NC_MOLECULE > 0"
-      " where NC_DATE between ? and ?"
-      " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR";
-#undef OLMU_ITEM
+QByteArray sqlDetail()
+{
+    return QByteArray(
+               "select NC_NUMERO, NC_ORDONNANCIER, NC_DATE, NC_PERSONNE, SE_NOM, NC_COMMENTAIRE,"
+               " ET_NOM, PO_NOM, ds.DE_NOM, dc.DE_NOM, EN_GR_PATIENT, EN_GR_PERSONNEL,"
+               " EN_GR_PROCESS, NC_EQ_ISOLATEUR, eqa.PA_NOM, NC_EQ_ACIDE_AUTRE, eqb.PA_NOM,"
+               " NC_EQ_AUTOMATE_AUTRE, eqm.PA_NOM, NC_EQ_MAINTENANCE_AUTRE, eqs.PA_NOM,"
+               " NC_EQ_STERILITE_AUTRE, NC_EQ_REFIGERATEUR, NC_EQ_PC, NC_EQ_ELECTRICITE,"
+               " NC_EQ_FUITE, NC_EQ_CONGELATEUR, NC_EQ_IMPRIMANTE, NC_EQ_RESEAU, NC_EQ_INCENDIE,"
+               " enz.PA_NOM, NC_EN_ZAC_AUTRE, NC_EN_DATE, NC_EN_LECTURE, NC_EN_LOCALISATION,"
+               " enm.PA_NOM, NC_EN_MAINTENANCE_AUTRE, ene.PA_NOM, NC_EN_ELIMINATION_AUTRE,"
+               " MO_NOM, NC_POSOLOGIE, NC_ANTICIPATION"
+               " from Etape_NonConformite"
+               " join NonConformite on NC_COMPTEUR = EN_NC"
+               " join Etape on ET_COMPTEUR = EN_ETAPE"
+               " join Point on PO_COMPTEUR = EN_POINT"
+               " join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION"
+               " join Service on SE_COMPTEUR = NC_SERVICE"
+               " join Decision dc on dc.DE_COMPTEUR = EN_DECISION")
+           + JointuresParametres()
+           + " left join Molecule on MO_COMPTEUR = NC_MOLECULE and NC_MOLECULE > 0"
+             " where NC_DATE between ? and ?"
+             " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR";
+}
 
 } // namespace
 
@@ -260,7 +259,7 @@ ResultatExport ExporteGrille(const GrillePivot &g, const QString &fichier)
 
 QByteArray RequeteExport(DocumentExport document)
 {
-    return QByteArray(document == DocumentExport::Liste ? SqlListe : SqlDetail);
+    return document == DocumentExport::Liste ? QByteArray(SqlListe) : sqlDetail();
 }
 
 QString MessageFinExport(int lignes, const QString &fichier)
