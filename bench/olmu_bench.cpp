@@ -6,7 +6,7 @@
 // times each operation of the program against the single equivalent query
 // run through the SQLite C API, in the same run, and prints a table:
 // operation, rows, program time, raw time, ratio, peak memory.
-#include "app/Cli.h"
+#include "cli/Cli.h"
 #include "app/MainWindow.h"
 #include "register/AnalyseNc.h"
 #include "register/ExportNc.h"

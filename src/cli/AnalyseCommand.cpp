@@ -2,7 +2,7 @@
 //                  [--filter F=V,...] [--json|--csv]
 // Prints the cells of the analysis grid for a layout (the default one when
 // no layout option is given): as the grid (text), as CSV or as JSON.
-#include "cli/RegisterCommands.h"
+#include "cli/Cli.h"
 #include "register/AnalyseNc.h"
 #include "register/Pivot.h"
 

@@ -1,6 +1,6 @@
 // olmu-cli export PE_COMPTEUR liste|detail --out FILE.xlsx: exports the
 // non-conformities of an observation period as "Exporter" does.
-#include "cli/RegisterCommands.h"
+#include "cli/Cli.h"
 #include "register/ExportNc.h"
 
 #include <QSqlQuery>

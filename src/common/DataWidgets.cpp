@@ -1,6 +1,6 @@
 #include "common/DataWidgets.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QCheckBox>

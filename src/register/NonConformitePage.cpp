@@ -1,7 +1,6 @@
 #include "register/NonConformitePage.h"
 
 #include "common/DataWidgets.h"
-#include "common/GCode.h"
 #include "common/Prompts.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
@@ -9,6 +8,7 @@
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QGroupBox>

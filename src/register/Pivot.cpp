@@ -1,6 +1,6 @@
 #include "register/Pivot.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QCollator>
 #include <QLocale>

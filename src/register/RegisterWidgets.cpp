@@ -1,6 +1,6 @@
 #include "register/RegisterWidgets.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QDateEdit>

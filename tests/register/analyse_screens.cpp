@@ -1,6 +1,6 @@
 // analyse_screens OUTDIR: renders the periods tab with its export controls
 // and the analyses' grid and chart to PNG files, for a visual check.
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "register/AnalysePage.h"
 #include "register/NonConformitePage.h"
 #include "register/PivotDonnees.h"

@@ -1,7 +1,7 @@
 // The export controls of the periods and the analyses' grid and chart,
 // driven as a user does.
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
 #include "register/PivotDonnees.h"

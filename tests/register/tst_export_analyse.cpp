@@ -1,6 +1,6 @@
 // Export of a period to a workbook (read back from the file) and the
 // analysis table filled from the register.
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "register/AnalyseNc.h"
 #include "register/ExportNc.h"
 #include "register/Pivot.h"
