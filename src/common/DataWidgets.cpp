@@ -1,5 +1,6 @@
 #include "common/DataWidgets.h"
 
+#include "common/FocusLeave.h"
 #include "storage/GCode.h"
 
 #include <QApplication>
@@ -290,7 +291,11 @@ DataGrid::DataGrid(QWidget *parent)
     setWordWrap(false);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex &i) { emit rowClicked(i.row()); });
-    connect(qApp, &QApplication::focusChanged, this, &DataGrid::onFocusChanged);
+    // Leaving the grid posts its row, or drops a new row left untouched.
+    onFocusLeaving(this, [this] {
+        if (editTriggers() != QAbstractItemView::NoEditTriggers)
+            leaveGrid();
+    });
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
 }
@@ -426,17 +431,6 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         }
         m_syncing = false;
     }
-}
-
-void DataGrid::onFocusChanged(QWidget *old, QWidget *now)
-{
-    if (!m_table || editTriggers() == QAbstractItemView::NoEditTriggers)
-        return;
-    const bool wasInside = old && (old == this || isAncestorOf(old));
-    const bool isInside = now && (now == this || isAncestorOf(now));
-    if (!wasInside || isInside)
-        return;
-    leaveGrid();
 }
 
 void DataGrid::leaveGrid()

@@ -1,6 +1,8 @@
 #include "reference/ParametreNc_frm.h"
 
 #include "common/DataWidgets.h"
+#include "common/FocusLeave.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
@@ -38,14 +40,7 @@ TfrmParametreNc::TfrmParametreNc(TdmdDatas *dm, QWidget *host)
 {
     setObjectName(QStringLiteral("frmParametreNc"));
     setWindowTitle(QStringLiteral("Paramètres"));
-    if (host) {
-        auto *hostLayout = qobject_cast<QBoxLayout *>(host->layout());
-        if (!hostLayout) {
-            hostLayout = new QVBoxLayout(host);
-            hostLayout->setContentsMargins(0, 0, 0, 0);
-        }
-        hostLayout->addWidget(this);
-    }
+    embedInHost(this, host);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

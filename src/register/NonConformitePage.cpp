@@ -1,6 +1,7 @@
 #include "register/NonConformitePage.h"
 
 #include "common/DataWidgets.h"
+#include "common/FocusLeave.h"
 #include "common/Prompts.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
@@ -103,10 +104,7 @@ NonConformitePage::NonConformitePage(TdmdDatas *dm, QWidget *parent)
             tsPeriodeNcExit();
     });
     // Leaving the periods for another place of the program stores their edit.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (old && tsPeriodeNc->isAncestorOf(old) && !(now && tsPeriodeNc->isAncestorOf(now)))
-            tsPeriodeNcExit();
-    });
+    onFocusLeaving(tsPeriodeNc, [this] { tsPeriodeNcExit(); });
     ActiveBoutons();
 }
 
