@@ -25,6 +25,8 @@ constexpr Entry Commands[] = {
     {"upload", runUpload},
     {"update", runUpdate},
     {"report", runReport},
+    {"export", runExport},
+    {"analyse", runAnalyse},
 };
 
 int usage(QTextStream &err)
@@ -35,7 +37,10 @@ int usage(QTextStream &err)
            "        olmu-cli [--data DOSSIER] register\n"
            "        olmu-cli [--data DOSSIER] upload\n"
            "        olmu-cli [--data DOSSIER] update --check\n"
-           "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n";
+           "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n"
+           "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
+           "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
+           "                 [--filter ...] [--json|--csv]\n";
     err.flush();
     return 1;
 }

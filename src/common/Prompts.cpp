@@ -144,18 +144,20 @@ QString ScriptedPrompts::input(QWidget *, const QString &title, const QString &l
     return answer.isValid() ? answer.toString() : QString();
 }
 
-QString ScriptedPrompts::saveFile(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedPrompts::saveFile(QWidget *, const QString &title, const QString &initialPath,
+                                  const QString &filter)
 {
-    Asked a {QStringLiteral("saveFile"), title, QString()};
+    Asked a {QStringLiteral("saveFile"), title, QString(), initialPath, filter};
     asked.append(a);
     if (onAsk)
         onAsk(a);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString &initialPath,
+                                  const QString &filter)
 {
-    Asked a {QStringLiteral("openFile"), title, QString()};
+    Asked a {QStringLiteral("openFile"), title, QString(), initialPath, filter};
     asked.append(a);
     if (onAsk)
         onAsk(a);

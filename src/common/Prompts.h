@@ -62,6 +62,8 @@ public:
         QString kind; // "information", "question", "input", "saveFile", "openFile"
         QString title;
         QString text;
+        QString initialPath; // file dialogs
+        QString filter; // file dialogs
     };
 
     void information(QWidget *parent, const QString &text, const QString &title = {}) override;

@@ -4,6 +4,8 @@
 #include "common/FocusLeave.h"
 #include "common/Prompts.h"
 #include "register/ImpressionNc.h"
+#include "register/AnalysePage.h"
+#include "register/BarreExport.h"
 #include "register/RegisterWidgets.h"
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
@@ -423,6 +425,8 @@ QWidget *NonConformitePage::creePeriodes()
     bar->addWidget(btnAjouterQualitePeriode);
     bar->addWidget(btnSupprimerQualitePeriode);
     bar->addWidget(btnImprimerEtapesNc);
+    bar->addSpacing(12);
+    bar->addWidget(new BarreExport(m_dm, page));
     bar->addStretch(1);
     bar->addWidget(btnTerminer);
     layout->addLayout(bar);
@@ -611,20 +615,7 @@ void NonConformitePage::btnOuvrirNcDetailClick()
 
 QWidget *NonConformitePage::creeAnalyses()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsAnalyses"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto *tabs = new QTabWidget(page);
-    tabs->setObjectName(QStringLiteral("pgcAnalyses"));
-    auto *donnees = new QWidget;
-    donnees->setObjectName(QStringLiteral("tsDonnees"));
-    auto *graphique = new QWidget;
-    graphique->setObjectName(QStringLiteral("tsGraphique"));
-    tabs->addTab(donnees, QStringLiteral("Données"));
-    tabs->addTab(graphique, QStringLiteral("Graphique"));
-    layout->addWidget(tabs);
-    return page;
+    return new AnalysePage(m_dm);
 }
 
 } // namespace olmu
