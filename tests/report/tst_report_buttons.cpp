@@ -5,6 +5,7 @@
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
 #include "report/ReportRender.h"
+#include "report/ModalTitle.h"
 #include "report/ReportSettings.h"
 
 #include <QApplication>
@@ -21,15 +22,7 @@ namespace {
 // Clicks a button and gives the title of the modal window it opened (then closed).
 QString titleOfModalAfterClick(QPushButton *button)
 {
-    QString title = QStringLiteral("(rien)");
-    QTimer::singleShot(300, [&title] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            title = w->windowTitle();
-            w->close();
-        }
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    return title;
+    return titleOfModal([button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
 
 } // namespace

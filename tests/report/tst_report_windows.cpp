@@ -4,8 +4,10 @@
 #include "common/ReportPreview.h"
 #include "costing/GraphiqueResultat_frm.h"
 #include "costing/GraphiquesResultat.h"
+#include "report/ModalTitle.h"
 #include "report/ReportRender.h"
 #include "report/ReportSettings.h"
+#include "support/Screenshot.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,17 +62,6 @@ ResultatsCout resultats()
     return r;
 }
 
-// Closes the next modal window that opens (the preview of a chart).
-void closeNextModal(QString *title)
-{
-    QTimer::singleShot(200, [title] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            *title = w->windowTitle();
-            w->close();
-        }
-    });
-}
-
 } // namespace
 
 class TstReportWindows : public QObject
@@ -86,20 +77,20 @@ private slots:
     // Pictures of both windows, written only when OLMU_SCREENSHOT_DIR is set.
     void screenshots()
     {
-        const QString out = qEnvironmentVariable("OLMU_SCREENSHOT_DIR");
+        const QString out = test::screenshotDir();
         if (out.isEmpty())
             QSKIP("OLMU_SCREENSHOT_DIR is not set");
         ReportPreview preview(document(100));
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
-        QVERIFY(preview.grab().save(QDir(out).filePath(QStringLiteral("apercu.png"))));
+        QVERIFY(test::saveScreenshot(&preview, out, QStringLiteral("apercu")));
         TfrmGraphiqueResultat frm(resultats());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         for (int i : {0, 4}) {
             frm.pgcGraphiques->setCurrentIndex(i);
             QTest::qWait(50);
-            QVERIFY(frm.grab().save(QDir(out).filePath(QStringLiteral("graphique-%1.png").arg(i))));
+            QVERIFY(test::saveScreenshot(&frm, out, QStringLiteral("graphique-%1").arg(i)));
         }
         frm.pgcGraphiques->setCurrentIndex(0);
         QVERIFY(frm.exporteGraphique(4, QDir(out).filePath(QStringLiteral("export-4.pdf"))));
@@ -108,7 +99,7 @@ private slots:
         ChartEditor editor(frm.chart(0), frm.series(0), &frm);
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
-        QVERIFY(editor.grab().save(QDir(out).filePath(QStringLiteral("editeur.png"))));
+        QVERIFY(test::saveScreenshot(&editor, out, QStringLiteral("editeur")));
     }
 
     void previewNavigatesItsPages()
@@ -340,10 +331,8 @@ private slots:
         QCOMPARE(doc.setup.paper, QSizeF(297, 210));
         QCOMPARE(doc.pages[0].items[0].rect, QRectF(14.85, 10.5, 267.3, 189));
 
-        QString title;
-        closeNextModal(&title);
-        QTest::mouseClick(frm.btnImprimer, Qt::LeftButton);
-        QCOMPARE(title, QStringLiteral("Aperçu - Répartition des coûts"));
+        QCOMPARE(test::titleOfModal([&] { QTest::mouseClick(frm.btnImprimer, Qt::LeftButton); }),
+                 QStringLiteral("Aperçu - Répartition des coûts"));
     }
 };
 

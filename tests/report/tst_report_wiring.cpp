@@ -7,6 +7,7 @@
 #include "register/ImpressionNc.h"
 #include "register/Registre.h"
 #include "report/ReportRender.h"
+#include "report/ModalTitle.h"
 #include "report/ReportSettings.h"
 
 #include <QApplication>
@@ -16,23 +17,7 @@
 
 using namespace olmu;
 
-namespace {
-
-// Closes the next modal window that opens and gives its title.
-QString titleOfNextModal(const std::function<void()> &open)
-{
-    QString title = QStringLiteral("(rien)");
-    QTimer::singleShot(300, [&title] {
-        if (QWidget *w = QApplication::activeModalWidget()) {
-            title = w->windowTitle();
-            w->close();
-        }
-    });
-    open();
-    return title;
-}
-
-} // namespace
+using test::titleOfModal;
 
 class TstReportWiring : public QObject
 {
@@ -55,16 +40,16 @@ private slots:
         QVERIFY(m_dm->tblCalcul->locateKey(2));
         const auto r = CalculeResultats(m_dm.get());
         QVERIFY(r);
-        QCOMPARE(titleOfNextModal([&] { imprimeResultats(nullptr, m_dm.get(), *r); }),
+        QCOMPARE(titleOfModal([&] { imprimeResultats(nullptr, m_dm.get(), *r); }),
                  QStringLiteral("Aperçu - Coût de revient d'une préparation injectable"));
-        QCOMPARE(titleOfNextModal([&] { afficheGraphiques(nullptr, *r); }),
+        QCOMPARE(titleOfModal([&] { afficheGraphiques(nullptr, *r); }),
                  QStringLiteral("Graphiques"));
     }
 
     void sheetOfTheCurrentNonConformity()
     {
         QVERIFY(AjouteNonConformite(m_dm->tblNonConformite, QDate(2026, 5, 4)));
-        QCOMPARE(titleOfNextModal([&] { imprimeFicheNc(nullptr, m_dm.get()); }),
+        QCOMPARE(titleOfModal([&] { imprimeFicheNc(nullptr, m_dm.get()); }),
                  QStringLiteral("Aperçu - Fiche de non conformité"));
     }
 
@@ -74,21 +59,21 @@ private slots:
         DataTable *periodes = m_dm->tblPeriodeQualite;
         QVERIFY(AjoutePeriode(periodes, QDate(2026, 1, 1)));
         // an open period has no end date yet: nothing is printed, a message says why
-        QCOMPARE(titleOfNextModal([&] { imprimeListePeriode(nullptr, m_dm.get()); }),
+        QCOMPARE(titleOfModal([&] { imprimeListePeriode(nullptr, m_dm.get()); }),
                  QStringLiteral("(rien)"));
         QCOMPARE(prompts->messages(),
                  QStringList {QStringLiteral("La liste des non-conformités ne peut être imprimée : "
                                              "la période n'a pas de date de fin.")});
         periodes->setValue(QStringLiteral("PE_FIN"), QDate(2026, 12, 31));
         // the pending edit is stored before printing
-        QCOMPARE(titleOfNextModal([&] { imprimeListePeriode(nullptr, m_dm.get()); }),
+        QCOMPARE(titleOfModal([&] { imprimeListePeriode(nullptr, m_dm.get()); }),
                  QStringLiteral("Aperçu - Liste des non-conformités"));
         QVERIFY(!periodes->isEditing());
     }
 
     void stageList()
     {
-        QCOMPARE(titleOfNextModal([&] { imprimeListeEtapes(nullptr, m_dm.get()); }),
+        QCOMPARE(titleOfModal([&] { imprimeListeEtapes(nullptr, m_dm.get()); }),
                  QStringLiteral("Aperçu - Liste des étapes"));
     }
 };
