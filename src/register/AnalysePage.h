@@ -21,10 +21,6 @@ class AnalysePage : public QWidget
 public:
     explicit AnalysePage(TdmdDatas *dm, QWidget *parent = nullptr);
 
-    QTabWidget *pgcAnalyseNc = nullptr;
-    PivotDonnees *tsAnalyseNcDonnees = nullptr;
-    PivotGraphique *tsAnalyseNcGraphe = nullptr;
-
     // Refills the table and sets the default layout.
     void tsAnalyseShow();
     // Redraws the chart from the current layout.
@@ -35,6 +31,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QTabWidget *pgcAnalyseNc = nullptr;
+    PivotDonnees *tsAnalyseNcDonnees = nullptr;
+    PivotGraphique *tsAnalyseNcGraphe = nullptr;
     TdmdDatas *m_dm;
     TableAnalyse m_table;
 };

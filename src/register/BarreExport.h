@@ -18,12 +18,11 @@ class BarreExport : public QWidget
 public:
     explicit BarreExport(TdmdDatas *dm, QWidget *parent = nullptr);
 
-    QComboBox *cbbExport = nullptr;
-    QPushButton *btnExporter = nullptr;
-
     void btnExporterClick();
 
 private:
+    QComboBox *cbbExport = nullptr;
+    QPushButton *btnExporter = nullptr;
     TdmdDatas *m_dm;
 };
 

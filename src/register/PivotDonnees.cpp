@@ -105,14 +105,18 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
     tlbPivot->setObjectName(QStringLiteral("fctlbrNc"));
     tlbPivot->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actPermuter = tlbPivot->addAction(QStringLiteral("Permuter les axes"));
+    actPermuter->setObjectName(QStringLiteral("actPermuter"));
     actPermuter->setStatusTip(QStringLiteral("Échange les champs des lignes et des colonnes"));
     actTotaux = tlbPivot->addAction(QStringLiteral("Totaux"));
+    actTotaux->setObjectName(QStringLiteral("actTotaux"));
     actTotaux->setCheckable(true);
     actTotaux->setChecked(true);
     actTotaux->setStatusTip(QStringLiteral("Affiche ou masque les sous-totaux et les totaux"));
     actDevelopper = tlbPivot->addAction(QStringLiteral("Tout développer"));
+    actDevelopper->setObjectName(QStringLiteral("actDevelopper"));
     actDevelopper->setStatusTip(QStringLiteral("Affiche tous les niveaux des axes"));
     actReduire = tlbPivot->addAction(QStringLiteral("Tout réduire"));
+    actReduire->setObjectName(QStringLiteral("actReduire"));
     actReduire->setStatusTip(QStringLiteral("N'affiche que le premier niveau de chaque axe"));
     tlbPivot->addSeparator();
     tlbPivot->addWidget(new QLabel(QStringLiteral(" Tri : "), tlbPivot));
@@ -123,8 +127,10 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
     tlbPivot->addWidget(cbbTri);
     tlbPivot->addSeparator();
     actExporter = tlbPivot->addAction(QStringLiteral("Exporter en Excel"));
+    actExporter->setObjectName(QStringLiteral("actExporter"));
     actExporter->setStatusTip(QStringLiteral("Enregistre la grille dans un classeur Excel"));
     actCopier = tlbPivot->addAction(QStringLiteral("Copier"));
+    actCopier->setObjectName(QStringLiteral("actCopier"));
     actCopier->setStatusTip(QStringLiteral("Copie la grille dans le presse-papiers"));
     layout->addWidget(tlbPivot);
 
@@ -219,6 +225,14 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
     connect(cbbTri, &QComboBox::currentIndexChanged, this, &PivotDonnees::recalcule);
     connect(actExporter, &QAction::triggered, this, &PivotDonnees::exporteGrille);
     connect(actCopier, &QAction::triggered, this, &PivotDonnees::copieGrille);
+}
+
+ZoneChamps *PivotDonnees::zone(const QString &name) const
+{
+    for (ZoneChamps *z : {zoneFiltres, zoneLignes, zoneColonnes, zoneValeurs})
+        if (z->objectName() == name)
+            return z;
+    return nullptr;
 }
 
 void PivotDonnees::setTable(const TableAnalyse *table)

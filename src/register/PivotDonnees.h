@@ -48,6 +48,22 @@ public:
     DispositionPivot disposition() const;
     const ResultatPivot &resultat() const { return m_resultat; }
 
+    PivotModel *modele() const { return m_modele; }
+
+    // Adds a field to a zone, as a drop does.
+    void ajouteChamp(ZoneChamps *zone, const ChampPivot &champ);
+    void permuteAxes();
+    void exporteGrille();
+    void copieGrille();
+    // Recomputes the pivot from the zones, the filters and the options.
+    void recalcule();
+    // The drop zones, by name: "zoneFiltres", "zoneLignes", "zoneColonnes", "zoneValeurs".
+    ZoneChamps *zone(const QString &name) const;
+
+signals:
+    void resultatChange();
+
+private:
     QListWidget *lstChamps = nullptr;
     ZoneChamps *zoneFiltres = nullptr;
     ZoneChamps *zoneLignes = nullptr;
@@ -65,20 +81,7 @@ public:
     QAction *actCopier = nullptr;
     QComboBox *cbbTri = nullptr;
     QTableView *grdPivot = nullptr;
-    PivotModel *modele() const { return m_modele; }
 
-    // Adds a field to a zone, as a drop does.
-    void ajouteChamp(ZoneChamps *zone, const ChampPivot &champ);
-    void permuteAxes();
-    void exporteGrille();
-    void copieGrille();
-    // Recomputes the pivot from the zones, the filters and the options.
-    void recalcule();
-
-signals:
-    void resultatChange();
-
-private:
     QListWidgetItem *nouvelItem(const ChampPivot &champ, Agregat agregat = Agregat::Somme) const;
     void planifie();
     void normaliseZones();

@@ -30,6 +30,7 @@ PivotGraphique::PivotGraphique(QWidget *parent) : QWidget(parent)
     tobNc->setObjectName(QStringLiteral("tobNc"));
     tobNc->setToolButtonStyle(Qt::ToolButtonTextOnly);
     actEnregistrer = tobNc->addAction(QStringLiteral("Enregistrer l'image"));
+    actEnregistrer->setObjectName(QStringLiteral("actEnregistrer"));
     actEnregistrer->setStatusTip(
         QStringLiteral("Enregistre le graphique dans une image PNG ou SVG"));
     layout->addWidget(tobNc);

@@ -25,11 +25,12 @@ public:
     // PNG otherwise. False when it cannot be written.
     bool enregistre(const QString &fichier);
     void enregistreImage();
+    QChart *chart() const;
 
+private:
     QToolBar *tobNc = nullptr;
     QAction *actEnregistrer = nullptr;
     QChartView *fchNc = nullptr;
-    QChart *chart() const;
 };
 
 } // namespace olmu

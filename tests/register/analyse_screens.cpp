@@ -1,5 +1,6 @@
 // analyse_screens OUTDIR: renders the periods tab with its export controls
 // and the analyses' grid and chart to PNG files, for a visual check.
+#include "support/FindChild.h"
 #include "support/TestSupport.h"
 #include "register/AnalysePage.h"
 #include "register/NonConformitePage.h"
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace olmu;
+using olmu::test::child;
 
 static void save(QWidget *w, const QString &dir, const QString &name)
 {
@@ -54,13 +56,13 @@ int main(int argc, char **argv)
     page.pgcNonConformite->setCurrentWidget(page.tsAnalyses);
     save(&page, out, QStringLiteral("analyses-defaut"));
     auto *analyse = qobject_cast<AnalysePage *>(page.tsAnalyses);
-    PivotDonnees *d = analyse->tsAnalyseNcDonnees;
-    d->ajouteChamp(d->zoneColonnes, *ChampParNom(analyse->table(), QStringLiteral("DATE:annee")));
-    d->ajouteChamp(d->zoneLignes, *ChampParNom(analyse->table(), QStringLiteral("DATE:trimestre")));
+    PivotDonnees *d = child<PivotDonnees>(analyse, "tsAnalyseNcDonnees");
+    d->ajouteChamp(d->zone("zoneColonnes"), *ChampParNom(analyse->table(), QStringLiteral("DATE:annee")));
+    d->ajouteChamp(d->zone("zoneLignes"), *ChampParNom(analyse->table(), QStringLiteral("DATE:trimestre")));
     QApplication::processEvents();
-    d->zoneLignes->setCurrentRow(0);
+    d->zone("zoneLignes")->setCurrentRow(0);
     save(&page, out, QStringLiteral("analyses-deux-axes"));
-    analyse->pgcAnalyseNc->setCurrentWidget(analyse->tsAnalyseNcGraphe);
+    child<QTabWidget>(analyse, "pgcAnalyseNc")->setCurrentWidget(child<PivotGraphique>(analyse, "tsAnalyseNcGraphe"));
     save(&page, out, QStringLiteral("analyses-graphique"));
     return 0;
 }

@@ -1,6 +1,7 @@
 // The export controls of the periods and the analyses' grid and chart,
 // driven as a user does.
 #include "common/Prompts.h"
+#include "support/FindChild.h"
 #include "support/TestSupport.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
@@ -11,6 +12,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QTabWidget>
+#include <QTableView>
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
@@ -27,6 +30,7 @@
 #include <QtTest>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -132,30 +136,30 @@ void TestAnalyseUi::exportSansDocument()
     barre.show();
     barre.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&barre));
-    barre.btnExporter->setFocus();
-    QCOMPARE(barre.cbbExport->currentIndex(), -1);
-    QCOMPARE(barre.cbbExport->count(), 2);
-    QCOMPARE(barre.cbbExport->itemText(1), QStringLiteral("Liste des non-conformités (détail)"));
-    QVERIFY(barre.btnExporter->toolTip().isEmpty());
-    QCOMPARE(barre.btnExporter->statusTip(),
+    child<QPushButton>(&barre, "btnExporter")->setFocus();
+    QCOMPARE(child<QComboBox>(&barre, "cbbExport")->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>(&barre, "cbbExport")->count(), 2);
+    QCOMPARE(child<QComboBox>(&barre, "cbbExport")->itemText(1), QStringLiteral("Liste des non-conformités (détail)"));
+    QVERIFY(child<QPushButton>(&barre, "btnExporter")->toolTip().isEmpty());
+    QCOMPARE(child<QPushButton>(&barre, "btnExporter")->statusTip(),
              QStringLiteral("Exporte le document sélectionné au format Excel"));
-    QTest::mouseClick(barre.btnExporter, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&barre, "btnExporter"), Qt::LeftButton);
     QCOMPARE((*m_prompts)->messages(),
              QStringList {QStringLiteral("Veuillez sélectionner le document à exporter")});
-    QVERIFY(barre.cbbExport->hasFocus());
+    QVERIFY(child<QComboBox>(&barre, "cbbExport")->hasFocus());
 }
 
 void TestAnalyseUi::exportPeriodeIncomplete()
 {
     BarreExport barre(m_dm.get());
-    barre.cbbExport->setCurrentIndex(0);
+    child<QComboBox>(&barre, "cbbExport")->setCurrentIndex(0);
     // No period at all, then one without an end date: refused before the
     // save dialog, naming what is missing.
-    QTest::mouseClick(barre.btnExporter, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&barre, "btnExporter"), Qt::LeftButton);
     DataTable *periodes = m_dm->tblPeriodeQualite;
     periodes->append();
     periodes->setValue(QStringLiteral("PE_DEBUT"), QDate(2026, 3, 1));
-    QTest::mouseClick(barre.btnExporter, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&barre, "btnExporter"), Qt::LeftButton);
     QCOMPARE((*m_prompts)->messages(),
              (QStringList {"Aucune période n'est sélectionnée : ajoutez une période d'observation "
                            "avant d'exporter.",
@@ -174,7 +178,7 @@ void TestAnalyseUi::exportEcritLeClasseur()
     periodes->setValue(QStringLiteral("PE_DEBUT"), QDate(2026, 3, 1));
     periodes->setValue(QStringLiteral("PE_FIN"), QDate(2026, 3, 31));
     BarreExport barre(m_dm.get());
-    barre.cbbExport->setCurrentIndex(1);
+    child<QComboBox>(&barre, "cbbExport")->setCurrentIndex(1);
     QString filtre, nom;
     (*m_prompts)->onAsk = [&](const ScriptedPrompts::Asked &a) {
         if (a.kind == QLatin1String("saveFile")) {
@@ -183,7 +187,7 @@ void TestAnalyseUi::exportEcritLeClasseur()
         }
     };
     // Cancelled: nothing written, nothing said.
-    QTest::mouseClick(barre.btnExporter, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&barre, "btnExporter"), Qt::LeftButton);
     QVERIFY((*m_prompts)->messages().isEmpty());
     QCOMPARE(nom.section(QLatin1Char('/'), -1), QStringLiteral("Non-conformités-détail.xlsx"));
     QCOMPARE(filtre, QStringLiteral("Fichiers Excel (*.xlsx)"));
@@ -191,7 +195,7 @@ void TestAnalyseUi::exportEcritLeClasseur()
     // The one without a service is not in the detailed list.
     const QString file = m_dir.filePath(QStringLiteral("mars"));
     (*m_prompts)->fileAnswers = {file};
-    QTest::mouseClick(barre.btnExporter, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&barre, "btnExporter"), Qt::LeftButton);
     QVERIFY(QFile::exists(file + QStringLiteral(".xlsx")));
     QCOMPARE((*m_prompts)->messages().size(), 1);
     QVERIFY2((*m_prompts)->messages().first().startsWith(
@@ -204,10 +208,10 @@ void TestAnalyseUi::modeleDeGrille()
 {
     AnalysePage page(m_dm.get());
     page.tsAnalyseShow();
-    PivotDonnees *d = page.tsAnalyseNcDonnees;
+    PivotDonnees *d = child<PivotDonnees>(&page, "tsAnalyseNcDonnees");
     QAbstractItemModelTester tester(d->modele(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
-    d->ajouteChamp(d->zoneColonnes, *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
+    d->ajouteChamp(d->zone("zoneColonnes"), *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
     QCoreApplication::processEvents();
     d->permuteAxes();
     d->dispositionParDefaut();
@@ -219,10 +223,10 @@ void TestAnalyseUi::dispositionParDefautAChaqueAffichage()
     page.resize(1000, 650);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    PivotDonnees *d = page.tsAnalyseNcDonnees;
-    QCOMPARE(d->zoneLignes->item(0)->text(), QStringLiteral("Service"));
-    QCOMPARE(d->zoneColonnes->item(0)->text(), QStringLiteral("Valeurs"));
-    QCOMPARE(d->zoneValeurs->item(0)->text(), QStringLiteral("Quantité"));
+    PivotDonnees *d = child<PivotDonnees>(&page, "tsAnalyseNcDonnees");
+    QCOMPARE(d->zone("zoneLignes")->item(0)->text(), QStringLiteral("Service"));
+    QCOMPARE(d->zone("zoneColonnes")->item(0)->text(), QStringLiteral("Valeurs"));
+    QCOMPARE(d->zone("zoneValeurs")->item(0)->text(), QStringLiteral("Quantité"));
     const PivotModel *m = d->modele();
     QCOMPARE(m->rowCount(), 5);
     QCOMPARE(ligne(m, 0), (QStringList {"Service", "Quantité"}));
@@ -233,14 +237,14 @@ void TestAnalyseUi::dispositionParDefautAChaqueAffichage()
 
     // A layout changed by the user, then a new non-conformity: showing the
     // tab again counts it and puts the default layout back.
-    d->ajouteChamp(d->zoneLignes, *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
+    d->ajouteChamp(d->zone("zoneLignes"), *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
     QCoreApplication::processEvents();
     QVERIFY(m->rowCount() > 5);
     exec(db(), QStringLiteral("insert into NonConformite (NC_NUMERO, NC_DATE, NC_SERVICE) "
                               "values (5, '2026-04-01', 902)"));
     page.hide();
     page.show();
-    QCOMPARE(d->zoneLignes->count(), 1);
+    QCOMPARE(d->zone("zoneLignes")->count(), 1);
     QCOMPARE(ligne(m, 2), (QStringList {"Service B", "2"}));
     QCOMPARE(ligne(m, 4), (QStringList {"Total général", "5"}));
 }
@@ -250,22 +254,22 @@ void TestAnalyseUi::glisserDeposer()
     AnalysePage page(m_dm.get());
     page.resize(1000, 650);
     page.show();
-    PivotDonnees *d = page.tsAnalyseNcDonnees;
+    PivotDonnees *d = child<PivotDonnees>(&page, "tsAnalyseNcDonnees");
     // From the field list: a copy (the field stays listed).
-    QListWidgetItem *annee = itemChamp(d->lstChamps, QStringLiteral("Date (Année)"));
+    QListWidgetItem *annee = itemChamp(child<QListWidget>(d, "lstChamps"), QStringLiteral("Date (Année)"));
     QVERIFY(annee);
-    glisse(d->lstChamps, annee, d->zoneColonnes, Qt::CopyAction, 0);
-    QVERIFY(itemChamp(d->lstChamps, QStringLiteral("Date (Année)")));
-    QCOMPARE(d->zoneColonnes->count(), 2);
+    glisse(child<QListWidget>(d, "lstChamps"), annee, d->zone("zoneColonnes"), Qt::CopyAction, 0);
+    QVERIFY(itemChamp(child<QListWidget>(d, "lstChamps"), QStringLiteral("Date (Année)")));
+    QCOMPARE(d->zone("zoneColonnes")->count(), 2);
     const PivotModel *m = d->modele();
     // Two heading rows now: years, then the measure.
     QCOMPARE(ligne(m, 0), (QStringList {"", "2025", "2026", "Total général"}));
     QCOMPARE(ligne(m, 1), (QStringList {"Service", "Quantité", "Quantité", "Quantité"}));
     QCOMPARE(ligne(m, 2), (QStringList {"Service A", "1", "1", "2"}));
     // From a zone to another: a move.
-    glisse(d->zoneLignes, d->zoneLignes->item(0), d->zoneFiltres, Qt::MoveAction);
-    QCOMPARE(d->zoneLignes->count(), 0);
-    QCOMPARE(d->zoneFiltres->item(0)->text(), QStringLiteral("Service"));
+    glisse(d->zone("zoneLignes"), d->zone("zoneLignes")->item(0), d->zone("zoneFiltres"), Qt::MoveAction);
+    QCOMPARE(d->zone("zoneLignes")->count(), 0);
+    QCOMPARE(d->zone("zoneFiltres")->item(0)->text(), QStringLiteral("Service"));
     QCOMPARE(ligne(m, 2), (QStringList {"", "1", "3", "4"}));
 }
 
@@ -273,12 +277,12 @@ void TestAnalyseUi::filtreEtAgregat()
 {
     AnalysePage page(m_dm.get());
     page.show();
-    PivotDonnees *d = page.tsAnalyseNcDonnees;
+    PivotDonnees *d = child<PivotDonnees>(&page, "tsAnalyseNcDonnees");
     const PivotModel *m = d->modele();
     // Selecting the rows' field lists its values, all ticked.
-    d->zoneLignes->setCurrentRow(0);
-    QCOMPARE(d->lstFiltre->count(), 3);
-    QListWidgetItem *b = d->lstFiltre->item(1);
+    d->zone("zoneLignes")->setCurrentRow(0);
+    QCOMPARE(child<QListWidget>(d, "lstFiltre")->count(), 3);
+    QListWidgetItem *b = child<QListWidget>(d, "lstFiltre")->item(1);
     QCOMPARE(b->text(), QStringLiteral("Service B"));
     QCOMPARE(b->checkState(), Qt::Checked);
     b->setCheckState(Qt::Unchecked);
@@ -286,12 +290,12 @@ void TestAnalyseUi::filtreEtAgregat()
     QCOMPARE(ligne(m, 3), (QStringList {"Total général", "3"}));
 
     // A field dropped on the values; its aggregate changed to the maximum.
-    d->ajouteChamp(d->zoneValeurs, *ChampParNom(page.table(), QStringLiteral("NUMERO")));
+    d->ajouteChamp(d->zone("zoneValeurs"), *ChampParNom(page.table(), QStringLiteral("NUMERO")));
     QCoreApplication::processEvents();
-    d->zoneValeurs->setCurrentRow(1);
-    QVERIFY(d->cbbAgregat->isEnabled());
-    d->cbbAgregat->setCurrentIndex(3);
-    QCOMPARE(d->zoneValeurs->item(1)->text(), QStringLiteral("Maximum de Numéro"));
+    d->zone("zoneValeurs")->setCurrentRow(1);
+    QVERIFY(child<QComboBox>(d, "cbbAgregat")->isEnabled());
+    child<QComboBox>(d, "cbbAgregat")->setCurrentIndex(3);
+    QCOMPARE(d->zone("zoneValeurs")->item(1)->text(), QStringLiteral("Maximum de Numéro"));
     QCOMPARE(ligne(m, 0), (QStringList {"Service", "Quantité", "Maximum de Numéro"}));
     QCOMPARE(ligne(m, 1), (QStringList {"Service A", "2", "2"}));
     QCOMPARE(ligne(m, 3), (QStringList {"Total général", "3", "4"}));
@@ -301,35 +305,35 @@ void TestAnalyseUi::barreOutils()
 {
     AnalysePage page(m_dm.get());
     page.show();
-    PivotDonnees *d = page.tsAnalyseNcDonnees;
+    PivotDonnees *d = child<PivotDonnees>(&page, "tsAnalyseNcDonnees");
     const PivotModel *m = d->modele();
-    d->actTotaux->trigger(); // off
+    child<QAction>(d, "actTotaux")->trigger(); // off
     QCOMPARE(m->rowCount(), 4);
-    d->actTotaux->trigger();
+    child<QAction>(d, "actTotaux")->trigger();
     // Collapsed: the outer field of each axis alone; expanded again.
-    d->ajouteChamp(d->zoneLignes, *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
+    d->ajouteChamp(d->zone("zoneLignes"), *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
     QCoreApplication::processEvents();
     const int developpe = m->rowCount();
-    d->actReduire->trigger();
+    child<QAction>(d, "actReduire")->trigger();
     QCOMPARE(m->rowCount(), 5);
-    QCOMPARE(d->zoneLignes->count(), 2);
-    d->actDevelopper->trigger();
+    QCOMPARE(d->zone("zoneLignes")->count(), 2);
+    child<QAction>(d, "actDevelopper")->trigger();
     QCOMPARE(m->rowCount(), developpe);
-    delete d->zoneLignes->takeItem(1);
+    delete d->zone("zoneLignes")->takeItem(1);
     QCoreApplication::processEvents();
-    d->cbbTri->setCurrentIndex(3); // by total, largest first
+    child<QComboBox>(d, "cbbTri")->setCurrentIndex(3); // by total, largest first
     QCOMPARE(ligne(m, 1).first(), QStringLiteral("Service A"));
     QCOMPARE(ligne(m, 3).first(), QStringLiteral("(vide)"));
-    d->actPermuter->trigger();
-    QCOMPARE(d->zoneLignes->item(0)->text(), QStringLiteral("Valeurs"));
-    QCOMPARE(d->zoneColonnes->item(0)->text(), QStringLiteral("Service"));
+    child<QAction>(d, "actPermuter")->trigger();
+    QCOMPARE(d->zone("zoneLignes")->item(0)->text(), QStringLiteral("Valeurs"));
+    QCOMPARE(d->zone("zoneColonnes")->item(0)->text(), QStringLiteral("Service"));
     QCOMPARE(m->rowCount(), 2);
-    d->actCopier->trigger();
+    child<QAction>(d, "actCopier")->trigger();
     QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("Quantité\t2\t1\t1\t4")));
 
     const QString file = m_dir.filePath(QStringLiteral("grille.xlsx"));
     (*m_prompts)->fileAnswers = {file};
-    d->actExporter->trigger();
+    child<QAction>(d, "actExporter")->trigger();
     QVERIFY(QFile::exists(file));
     QVERIFY((*m_prompts)->messages().value(0).startsWith(QStringLiteral("Exportation terminée")));
 }
@@ -339,11 +343,11 @@ void TestAnalyseUi::graphiqueSuitLaGrille()
     AnalysePage page(m_dm.get());
     page.resize(900, 600);
     page.show();
-    PivotDonnees *d = page.tsAnalyseNcDonnees;
-    d->ajouteChamp(d->zoneColonnes, *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
+    PivotDonnees *d = child<PivotDonnees>(&page, "tsAnalyseNcDonnees");
+    d->ajouteChamp(d->zone("zoneColonnes"), *ChampParNom(page.table(), QStringLiteral("DATE:annee")));
     QCoreApplication::processEvents();
-    page.pgcAnalyseNc->setCurrentWidget(page.tsAnalyseNcGraphe);
-    QChart *chart = page.tsAnalyseNcGraphe->chart();
+    child<QTabWidget>(&page, "pgcAnalyseNc")->setCurrentWidget(child<PivotGraphique>(&page, "tsAnalyseNcGraphe"));
+    QChart *chart = child<PivotGraphique>(&page, "tsAnalyseNcGraphe")->chart();
     QCOMPARE(chart->series().size(), 1);
     auto *series = qobject_cast<QBarSeries *>(chart->series().first());
     QVERIFY(series);
@@ -352,10 +356,10 @@ void TestAnalyseUi::graphiqueSuitLaGrille()
     QCOMPARE(series->barSets().at(0)->label(), QStringLiteral("2025"));
     QCOMPARE(series->barSets().at(1)->count(), 3);
     QCOMPARE(series->barSets().at(1)->at(0), 1.0); // Service A in 2026
-    QVERIFY(page.tsAnalyseNcGraphe->fchNc->renderHints() & QPainter::Antialiasing);
+    QVERIFY(child<QChartView>(&page, "fchNc")->renderHints() & QPainter::Antialiasing);
     for (const char *ext : {"png", "svg"}) {
         const QString file = m_dir.filePath(QStringLiteral("graphique.") + QLatin1String(ext));
-        QVERIFY(page.tsAnalyseNcGraphe->enregistre(file));
+        QVERIFY(child<PivotGraphique>(&page, "tsAnalyseNcGraphe")->enregistre(file));
         QVERIFY(QFileInfo(file).size() > 1000);
     }
 }
