@@ -22,6 +22,9 @@ struct Context
 int runOpen(Context &ctx); // olmu-cli open
 int runCost(Context &ctx); // olmu-cli cost ID [--json]
 int runPeriods(Context &ctx); // olmu-cli periods [--json]
+int runRegister(Context &ctx); // olmu-cli register
+int runUpload(Context &ctx); // olmu-cli upload
+int runUpdate(Context &ctx); // olmu-cli update --check
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name.
 // `defaultDataDir` is used when --data is not given. Returns the exit code.
