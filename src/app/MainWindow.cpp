@@ -5,6 +5,7 @@
 #include "app/Artwork.h"
 #include "app/ClubPage.h"
 #include "app/ParametresPage.h"
+#include "app/RemoteServices.h"
 #include "common/DeveloperKey.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
@@ -332,6 +333,7 @@ bool TfrmMain::FormCreate(QString *error)
         return false;
 
     buildPages();
+    brancheServicesDistants(this);
     m_pgcMain->setCurrentIndex(0);
     m_pgcPresentation->setCurrentIndex(0);
     if (QCheckBox *chk = chkRechercheMaj())

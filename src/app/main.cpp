@@ -6,7 +6,9 @@
 #include "app/SingleInstance.h"
 #include "report/IniSettingsStore.h"
 #include "report/ReportRender.h"
+#include "establishment/RechercheMaj.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -21,15 +23,29 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // A copy already runs: bring it to the front and end, opening nothing.
-    olmu::SingleInstance instance(QCoreApplication::applicationDirPath());
-    if (!instance.isPrimary()) {
-        instance.activateRunning();
+    auto instance = std::make_unique<olmu::SingleInstance>(QCoreApplication::applicationDirPath());
+    if (!instance->isPrimary()) {
+        instance->activateRunning();
         return 0;
     }
 
     // Printed texts and the preview's preferences live in the settings file.
     olmu::report::installSettingsStore(std::make_unique<olmu::IniSettingsStore>());
     olmu::report::ensureReportFonts();
+    // An update installed earlier: this version has started, the former
+    // files can go. Then the update check of a start, when asked for (it
+    // gives up after 3 seconds); "Relancer" there ends this start.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    olmu::confirmeMiseAJour(programDir, QStringLiteral(OLMU_FILE_VERSION));
+    olmu::LitConfiguration();
+    if (olmu::RechercheMajAuDemarrage) {
+        olmu::RechercheMajAuDemarrageUi(nullptr,
+                                        olmu::configurationMiseAJour(olmu::settingsFilePath()));
+        if (olmu::relancePrevue()) {
+            instance.reset();
+            return olmu::relanceEnAttente() ? 0 : 1;
+        }
+    }
 
     olmu::TdmdDatas dm;
     dm.setDataDir(QCoreApplication::applicationDirPath());
@@ -39,10 +55,19 @@ int main(int argc, char **argv)
     std::unique_ptr<olmu::TfrmMain> frmMain = olmu::TfrmMain::create(&dm);
     if (!frmMain)
         return 1;
-    QObject::connect(&instance, &olmu::SingleInstance::activationRequested, frmMain.get(),
+    QObject::connect(instance.get(), &olmu::SingleInstance::activationRequested, frmMain.get(),
                      &olmu::TfrmMain::activeFenetre);
 
     olmu::ScreenKeys::install();
     frmMain->show();
-    return app.exec();
+    const int rc = app.exec();
+    // "Relancer" after an update: the new program starts once this one has
+    // let go of its window, its files and its single-instance guard.
+    if (olmu::relancePrevue()) {
+        frmMain.reset();
+        dm.closeAll();
+        instance.reset();
+        return olmu::relanceEnAttente() ? rc : 1;
+    }
+    return rc;
 }

@@ -28,6 +28,9 @@ int runReport(Context &ctx); // olmu-cli report KIND ARGS... --out FILE
 bool needsGuiApplication(int argc, char **argv);
 int runExport(Context &ctx); // olmu-cli export PE_COMPTEUR liste|detail --out FILE.xlsx
 int runAnalyse(Context &ctx); // olmu-cli analyse [--rows ...] [--cols ...] [--values ...] ...
+int runRegister(Context &ctx); // olmu-cli register
+int runUpload(Context &ctx); // olmu-cli upload
+int runUpdate(Context &ctx); // olmu-cli update --check
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name.
 // `defaultDataDir` is used when --data is not given. Returns the exit code.

@@ -1,6 +1,5 @@
 // Picks the command, opens both files, runs the command.
 #include "cli/Cli.h"
-#include "cli/NetCommands.h"
 
 #include <QDir>
 

@@ -1,7 +1,7 @@
 // olmu-cli register: registers the establishment with the maker's web site
 // and stores the number it returns.
 #include "cli/CliNetwork.h"
-#include "cli/NetCommands.h"
+#include "cli/Cli.h"
 #include "establishment/Enregistrement.h"
 
 namespace olmu::cli {

@@ -3,7 +3,7 @@
 // be given to check a test server.
 #include "cli/CliNetwork.h"
 #include "Version.h"
-#include "cli/NetCommands.h"
+#include "cli/Cli.h"
 #include "net/Update.h"
 
 namespace olmu::cli {

@@ -1,6 +1,6 @@
 // olmu-cli upload: sends both database files to the maker's FTP server.
 #include "cli/CliNetwork.h"
-#include "cli/NetCommands.h"
+#include "cli/Cli.h"
 #include "establishment/EnvoiBase.h"
 
 namespace olmu::cli {

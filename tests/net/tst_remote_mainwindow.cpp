@@ -94,8 +94,7 @@ private slots:
         m_dm = std::make_unique<TdmdDatas>();
         m_dm->setDataDir(data);
         m_w = TfrmMain::create(m_dm.get(), ini);
-        QVERIFY(m_w);
-        brancheServicesDistants(m_w.get());
+        QVERIFY(m_w); // the creation handler connects the remote services
         m_w->show();
         QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
     }

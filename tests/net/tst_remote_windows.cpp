@@ -10,6 +10,8 @@
 #include "establishment/EnvoiBaseUi.h"
 #include "establishment/IdentificationPage.h"
 #include "reference/MajDateUi.h"
+#include "reference/ParametreProduction_frm.h"
+#include "common/DataWidgets.h"
 #include "storage/DataTable.h"
 
 #include <QApplication>
@@ -265,6 +267,29 @@ private slots:
         QCOMPARE(scripted->messages().size(), 1);
         QVERIFY(scripted->messages().at(0).startsWith(QStringLiteral("Erreur de connexion !")));
         QVERIFY(!bar->isVisible());
+    }
+
+    // "Maj. Date" of the production lists shows only after Ctrl+Alt+Z, exactly.
+    void majDateRevealedByTheDeveloperKey()
+    {
+        const QString dir = newDir();
+        auto dm = openDeliveredCopy(dir);
+        QVERIFY(dm);
+        QWidget host;
+        auto *frm = new TfrmParametreProduction(dm.get(), &host);
+        host.resize(900, 500);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        QVERIFY(frm->btnMajDate);
+        QCOMPARE(frm->btnMajDate->text(), QStringLiteral("Maj. Date"));
+        QCOMPARE(frm->btnMajDate->statusTip(), QStringLiteral("Met à jour la date sur le serveur"));
+        QVERIFY(!frm->btnMajDate->isVisible());
+        frm->dbgSalaire->setFocus();
+        QTest::keyClick(frm->dbgSalaire, Qt::Key_Z,
+                        Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        QVERIFY(!frm->btnMajDate->isVisible());
+        QTest::keyClick(frm->dbgSalaire, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(frm->btnMajDate->isVisible());
     }
 
     void majDateButton()
