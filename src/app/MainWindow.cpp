@@ -6,6 +6,7 @@
 #include "app/ClubPage.h"
 #include "app/ParametresPage.h"
 #include "app/RapportEcriture.h"
+#include "app/RemoteServices.h"
 #include "common/DeveloperKey.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
@@ -368,6 +369,7 @@ bool TfrmMain::FormCreate(QString *error)
 
     m_rapport = new RapportEcriture(m_dm, this);
     buildPages();
+    brancheServicesDistants(this);
     m_pgcMain->setCurrentIndex(0);
     m_pgcPresentation->setCurrentIndex(0);
     if (QCheckBox *chk = chkRechercheMaj())

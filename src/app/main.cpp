@@ -5,7 +5,11 @@
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"
 #include "common/Prompts.h"
+#include "report/IniSettingsStore.h"
+#include "report/ReportRender.h"
+#include "establishment/RechercheMaj.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,9 +25,9 @@ int main(int argc, char **argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     // A copy already runs: bring it to the front and end, opening nothing.
-    olmu::SingleInstance instance(QCoreApplication::applicationDirPath());
-    if (!instance.isPrimary()) {
-        if (!instance.activateRunning())
+    auto instance = std::make_unique<olmu::SingleInstance>(QCoreApplication::applicationDirPath());
+    if (!instance->isPrimary()) {
+        if (!instance->activateRunning())
             olmu::prompts().information(
                 nullptr,
                 QStringLiteral("Olmu est déjà ouvert sur le dossier « %1 », par un autre "
@@ -31,6 +35,24 @@ int main(int argc, char **argv)
                     .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())),
                 QStringLiteral("Olmu"));
         return 0;
+    }
+
+    // Printed texts and the preview's preferences live in the settings file.
+    olmu::report::installSettingsStore(std::make_unique<olmu::IniSettingsStore>());
+    olmu::report::ensureReportFonts();
+    // An update installed earlier: this version has started, the former
+    // files can go. Then the update check of a start, when asked for (it
+    // gives up after 3 seconds); "Relancer" there ends this start.
+    const QString programDir = QCoreApplication::applicationDirPath();
+    olmu::confirmeMiseAJour(programDir, QStringLiteral(OLMU_FILE_VERSION));
+    olmu::LitConfiguration();
+    if (olmu::RechercheMajAuDemarrage) {
+        olmu::RechercheMajAuDemarrageUi(nullptr,
+                                        olmu::configurationMiseAJour(olmu::settingsFilePath()));
+        if (olmu::relancePrevue()) {
+            instance.reset();
+            return olmu::relanceEnAttente() ? 0 : 1;
+        }
     }
 
     olmu::TdmdDatas dm;
@@ -41,7 +63,7 @@ int main(int argc, char **argv)
     std::unique_ptr<olmu::TfrmMain> frmMain = olmu::TfrmMain::create(&dm);
     if (!frmMain)
         return 1;
-    QObject::connect(&instance, &olmu::SingleInstance::activationRequested, frmMain.get(),
+    QObject::connect(instance.get(), &olmu::SingleInstance::activationRequested, frmMain.get(),
                      &olmu::TfrmMain::activeFenetre);
 
     // The first start of each day keeps a copy of both files.
@@ -51,5 +73,14 @@ int main(int argc, char **argv)
 
     olmu::ScreenKeys::install();
     frmMain->show();
-    return app.exec();
+    const int rc = app.exec();
+    // "Relancer" after an update: the new program starts once this one has
+    // let go of its window, its files and its single-instance guard.
+    if (olmu::relancePrevue()) {
+        frmMain.reset();
+        dm.closeAll();
+        instance.reset();
+        return olmu::relanceEnAttente() ? rc : 1;
+    }
+    return rc;
 }

@@ -25,6 +25,15 @@ int runCost(Context &ctx); // olmu-cli cost ID [--json]
 int runPeriods(Context &ctx); // olmu-cli periods [--json]
 int runBackup(Context &ctx); // olmu-cli backup
 int runRestore(Context &ctx); // olmu-cli restore FILE (dm is null: nothing is opened)
+int runReport(Context &ctx); // olmu-cli report KIND ARGS... --out FILE
+
+// True for the report command, which lays out text and needs the font system.
+bool needsGuiApplication(int argc, char **argv);
+int runExport(Context &ctx); // olmu-cli export PE_COMPTEUR liste|detail --out FILE.xlsx
+int runAnalyse(Context &ctx); // olmu-cli analyse [--rows ...] [--cols ...] [--values ...] ...
+int runRegister(Context &ctx); // olmu-cli register
+int runUpload(Context &ctx); // olmu-cli upload
+int runUpdate(Context &ctx); // olmu-cli update --check
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

@@ -7,13 +7,17 @@ namespace {
 struct Command
 {
     const char *name;
-    int arguments; // exact number of arguments
+    int arguments; // exact number of arguments; OwnOptions: the command reads them
     bool json; // takes --json
 };
 
+constexpr int OwnOptions = -1;
+
 constexpr Command Commands[] = {
-    {"open", 0, false},  {"cost", 1, true},     {"periods", 0, true},
-    {"backup", 0, false}, {"restore", 1, false},
+    {"open", 0, false},           {"cost", 1, true},           {"periods", 0, true},
+    {"backup", 0, false},         {"restore", 1, false},       {"register", OwnOptions, false},
+    {"upload", OwnOptions, false}, {"update", OwnOptions, false}, {"report", OwnOptions, false},
+    {"export", OwnOptions, false}, {"analyse", OwnOptions, false},
 };
 
 const Command *findCommand(const QString &name)
@@ -34,11 +38,87 @@ QString usage()
                           "        olmu-cli [--data DOSSIER] periods [--json]\n"
                           "        olmu-cli [--data DOSSIER] backup\n"
                           "        olmu-cli [--data DOSSIER] restore FICHIER\n"
+                          "        olmu-cli [--data DOSSIER] register\n"
+                          "        olmu-cli [--data DOSSIER] upload\n"
+                          "        olmu-cli [--data DOSSIER] update --check\n"
+                          "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n"
+                          "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
+                          "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
+                          "                 [--filter ...] [--json|--csv]\n"
                           "        olmu-cli --help\n");
 }
 
+namespace {
+
+// The first word that is neither an option nor the folder given to --data.
+QString commandWord(const QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--data")) {
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--"))
+            return args.value(i + 1);
+        if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
+            return a;
+    }
+    return QString();
+}
+
+// A command that reads its own options (--out, --rows, ...): only --data and
+// --help are taken out; every other word is handed to it in its order.
+CliArgs readOwnOptions(const QStringList &args, const QString &command)
+{
+    CliArgs r;
+    r.command = command;
+    bool dataGiven = false;
+    bool commandSeen = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            r.help = true;
+        } else if (a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="))) {
+            QString value;
+            if (a == QLatin1String("--data")) {
+                if (i + 1 >= args.size()) {
+                    r.error = QStringLiteral("L'option --data demande un nom de dossier.");
+                    continue;
+                }
+                value = args.at(++i);
+            } else {
+                value = a.mid(7);
+            }
+            if (dataGiven && r.error.isEmpty())
+                r.error = QStringLiteral("L'option --data est donnée deux fois.");
+            else if (value.trimmed().isEmpty() && r.error.isEmpty())
+                r.error = QStringLiteral("Le nom du dossier de données est vide.");
+            dataGiven = true;
+            r.dataDir = value;
+        } else if (!commandSeen && a == command) {
+            commandSeen = true;
+        } else if (!commandSeen && a == QLatin1String("--")) {
+            continue;
+        } else {
+            r.arguments << a;
+        }
+    }
+    if (r.help)
+        r.error.clear();
+    return r;
+}
+
+} // namespace
+
 CliArgs lisArguments(const QStringList &args)
 {
+    {
+        const QString word = commandWord(args);
+        const Command *command = findCommand(word);
+        if (command && command->arguments == OwnOptions)
+            return readOwnOptions(args, word);
+    }
     CliArgs r;
     bool dataGiven = false;
     bool optionsEnded = false;

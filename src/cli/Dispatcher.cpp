@@ -22,8 +22,10 @@ struct Entry
 // Every command of the tool; add a line here (and one in CliArgs.cpp) for a
 // new one.
 constexpr Entry Commands[] = {
-    {"open", runOpen, true},       {"cost", runCost, true},         {"periods", runPeriods, true},
-    {"backup", runBackup, true},   {"restore", runRestore, false},
+    {"open", runOpen, true},         {"cost", runCost, true},       {"periods", runPeriods, true},
+    {"backup", runBackup, true},     {"restore", runRestore, false}, {"register", runRegister, true},
+    {"upload", runUpload, true},     {"update", runUpdate, true},   {"report", runReport, true},
+    {"export", runExport, true},     {"analyse", runAnalyse, true},
 };
 
 } // namespace

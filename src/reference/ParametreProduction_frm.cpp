@@ -1,4 +1,6 @@
 #include "reference/ParametreProduction_frm.h"
+#include "reference/MajDateUi.h"
+#include "storage/Settings.h"
 
 #include "common/DataWidgets.h"
 #include "common/HostTab.h"
@@ -41,6 +43,15 @@ TfrmParametreProduction::TfrmParametreProduction(TdmdDatas *dm, QWidget *host)
                             QStringLiteral("Salaire Privé"), QStringLiteral("Salaire ESPIC")},
                            {60, 0, 60, 60, 60, 120, 120, 120});
     pgcMain->addTab(tsSalaires, QStringLiteral("Salaires"));
+    btnMajDate = makeButton(QStringLiteral("Maj. Date"),
+                            QStringLiteral("Met à jour la date sur le serveur"),
+                            QStringLiteral("btnMajDate"), tsSalaires);
+    btnMajDate->hide();
+    // beside "Ajouter" and "Supprimer" of the salaries (the page's second row)
+    if (auto *row = qobject_cast<QBoxLayout *>(tsSalaires->layout()->itemAt(1)->layout()))
+        row->addWidget(btnMajDate);
+    new MajDateUi(btnMajDate, this, m_dm->dataDir(), settingsFilePath());
+    installDeveloperKey(this, [this] { btnMajDate->show(); });
 
     tsEnvironnement = buildPage(ListeReference::Environnement, dbgEnvironnement,
                                 QStringLiteral("dbgEnvironnement"), btnAjouterEnvironnement,

@@ -39,6 +39,8 @@ public:
     QPushButton *btnSupprimerEnvironnement = nullptr;
     QPushButton *btnAjouterPrevention = nullptr;
     QPushButton *btnSupprimerPrevention = nullptr;
+    // "Maj. Date": hidden until Ctrl+Alt+Z.
+    QPushButton *btnMajDate = nullptr;
 
     void Ajoute(ListeReference liste);
     void Supprime(ListeReference liste);

@@ -289,8 +289,8 @@ void TestMainWindow::frameLayout()
         QVERIFY(order[i - 1]->geometry().right() < order[i]->geometry().left());
     QVERIFY(w->btnMiseAJour()->text().isEmpty());
     QVERIFY(w->btnEnvoi()->text().isEmpty());
-    QVERIFY(!w->btnMiseAJour()->isEnabled());
-    QVERIFY(!w->btnEnvoi()->isEnabled());
+    QVERIFY(w->btnMiseAJour()->isEnabled());
+    QVERIFY(w->btnEnvoi()->isEnabled());
     QCOMPARE(w->btnMiseAJour()->statusTip(),
              QStringLiteral("Recherche les mises à jour du programme sur internet"));
     QCOMPARE(w->btnEnvoi()->statusTip(),
