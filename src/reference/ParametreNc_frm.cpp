@@ -4,6 +4,7 @@
 #include "common/FocusLeave.h"
 #include "common/HostTab.h"
 #include "common/Prompts.h"
+#include "reference/ImpressionEtapes.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
 
@@ -189,12 +190,15 @@ void TfrmParametreNc::buildEtapes()
         = makeButton(QStringLiteral("Tout supprimer"),
                      QStringLiteral("Supprime toutes les étapes, les points et les descriptions"),
                      QStringLiteral("btnSupprimerToutesEtapes"), tsEtapes);
+    btnImprimerEtapes = makeButton(QStringLiteral("Imprimer"), QStringLiteral("Imprime la liste des étapes"),
+                                   QStringLiteral("btnImprimerEtapes"), tsEtapes);
     btnAjouterEtape
         = makeButton(QStringLiteral("Ajouter"), QStringLiteral("Ajoute une nouvelle étape"),
                      QStringLiteral("btnAjouterEtape"), tsEtapes);
     btnSupprimerEtape = makeButton(QStringLiteral("Supprimer"), HintSupprimer,
                                    QStringLiteral("btnSupprimerEtape"), tsEtapes);
     etapeButtons->addWidget(btnSupprimerToutesEtapes);
+    etapeButtons->addWidget(btnImprimerEtapes);
     etapeButtons->addStretch(1);
     etapeButtons->addWidget(btnAjouterEtape);
     etapeButtons->addWidget(btnSupprimerEtape);
@@ -275,6 +279,8 @@ void TfrmParametreNc::buildEtapes()
             &TfrmParametreNc::btnCollerDescriptionClick);
     connect(btnSupprimerToutesEtapes, &QPushButton::clicked, this,
             &TfrmParametreNc::btnSupprimerToutesEtapesClick);
+    connect(btnImprimerEtapes, &QPushButton::clicked, this,
+            [this] { imprimeListeEtapes(this, m_dm); });
 
     pgcMain->addTab(tsEtapes, QStringLiteral("Etapes"));
 }
