@@ -20,16 +20,8 @@ class CalculPage : public QWidget
 public:
     explicit CalculPage(TdmdDatas *dm, QWidget *parent = nullptr);
 
-    TfrmCalculSimul *frmCalculSimul = nullptr;
-    DataGrid *dbgCalcul = nullptr;
-    QToolButton *btnAjouterCout = nullptr;
-    QToolButton *btnSupprimerCout = nullptr;
-    QToolButton *btnDupliquerCout = nullptr;
-    QWidget *pnlProduction = nullptr;
-    QWidget *pnlPassword = nullptr;
-    QLineEdit *edtPassword = nullptr;
-    QPushButton *btnValider = nullptr;
-    QLabel *labPassword = nullptr;
+    // The editor of the current calculation, embedded below the list.
+    TfrmCalculSimul *editor() const { return frmCalculSimul; }
 
     void tsCalculShow();
     void dbgCalculCellClick();
@@ -49,6 +41,16 @@ private:
     void calculCourantChange();
 
     TdmdDatas *m_dm;
+    TfrmCalculSimul *frmCalculSimul = nullptr;
+    DataGrid *dbgCalcul = nullptr;
+    QToolButton *btnAjouterCout = nullptr;
+    QToolButton *btnSupprimerCout = nullptr;
+    QToolButton *btnDupliquerCout = nullptr;
+    QWidget *pnlProduction = nullptr;
+    QWidget *pnlPassword = nullptr;
+    QLineEdit *edtPassword = nullptr;
+    QPushButton *btnValider = nullptr;
+    QLabel *labPassword = nullptr;
     // The calculation whose editor may be shown without asking its password
     // again (unlocked, just added or duplicated, or opened with its password).
     qint64 m_calculAffiche = -1;

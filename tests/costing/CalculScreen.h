@@ -40,7 +40,7 @@ struct CalculScreen
         layout->setContentsMargins(0, 0, 0, 0);
         page = new CalculPage(dm.get(), window.get());
         layout->addWidget(page);
-        editor = page->frmCalculSimul;
+        editor = page->editor();
         window->resize(1100, 650);
         window->show();
         window->activateWindow();
@@ -71,8 +71,9 @@ struct CalculScreen
         DataTable *t = dm->tblCalcul;
         const int row = t->rowOfKey(key);
         const int col = t->columnOfField(QStringLiteral("CA_TITRE"));
-        const QRect r = page->dbgCalcul->visualRect(t->index(row, col));
-        QTest::mouseClick(page->dbgCalcul->viewport(), Qt::LeftButton, {}, r.center());
+        const QRect r = child<DataGrid>(page, "dbgCalcul")->visualRect(t->index(row, col));
+        QTest::mouseClick(child<DataGrid>(page, "dbgCalcul")->viewport(), Qt::LeftButton, {},
+                          r.center());
     }
 
     // Gives the keyboard focus to a widget, as a click or Tab would.

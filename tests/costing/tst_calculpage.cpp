@@ -257,7 +257,7 @@ void TestCalculPage::postingRules()
     case MemePage:
         break;
     case FocusHorsPage:
-        CalculScreen::focus(s.page->dbgCalcul);
+        CalculScreen::focus(child<DataGrid>(s.page, "dbgCalcul"));
         break;
     case AutrePage:
         child<QTabWidget>(s.editor, "pgcMain")
@@ -613,7 +613,7 @@ void TestCalculPage::lockWithPassword()
     QTest::keyClick(child<QComboBox>(e, "cbbCA_VEROUILLE"), Qt::Key_Down);
     QCOMPARE(child<QComboBox>(e, "cbbCA_VEROUILLE")->currentText(), QStringLiteral("Mot de passe"));
     CalculScreen::type(child<QLineEdit>(e, "edtCA_PASSE"), QStringLiteral("Secret"));
-    CalculScreen::focus(s.page->dbgCalcul); // leaves the page
+    CalculScreen::focus(child<DataGrid>(s.page, "dbgCalcul")); // leaves the page
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_VEROUILLE FROM Calcul WHERE CA_COMPTEUR=2")),
              QVariant(1));
     const QString stocke
@@ -624,44 +624,44 @@ void TestCalculPage::lockWithPassword()
     // Passing through the field without typing keeps the password.
     CalculScreen::focus(child<QLineEdit>(e, "edtCA_PASSE"));
     CalculScreen::focus(child<QLineEdit>(e, "edtCA_TITRE"));
-    CalculScreen::focus(s.page->dbgCalcul);
+    CalculScreen::focus(child<DataGrid>(s.page, "dbgCalcul"));
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_PASSE FROM Calcul WHERE CA_COMPTEUR=2")).toString(),
              stocke);
 
     // Selecting the calculation asks for the password.
     s.clickCalcul(1);
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
     s.clickCalcul(2);
-    QVERIFY(!s.page->pnlProduction->isVisible());
-    QVERIFY(s.page->pnlPassword->isVisible());
-    QVERIFY(!s.page->labPassword->isVisible());
-    QVERIFY(s.page->edtPassword->hasFocus());
-    QCOMPARE(s.page->edtPassword->echoMode(), QLineEdit::Password);
+    QVERIFY(!child<QWidget>(s.page, "pnlProduction")->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlPassword")->isVisible());
+    QVERIFY(!child<QLabel>(s.page, "labPassword")->isVisible());
+    QVERIFY(child<QLineEdit>(s.page, "edtPassword")->hasFocus());
+    QCOMPARE(child<QLineEdit>(s.page, "edtPassword")->echoMode(), QLineEdit::Password);
 
-    QTest::keyClicks(s.page->edtPassword, QStringLiteral("secret"));
-    QTest::keyClick(s.page->edtPassword, Qt::Key_Return);
-    QVERIFY(s.page->labPassword->isVisible());
-    QCOMPARE(s.page->labPassword->text(), QStringLiteral("Mot de passe erroné !"));
-    QCOMPARE(s.page->edtPassword->text(), QStringLiteral("secret"));
-    QVERIFY(!s.page->pnlProduction->isVisible());
+    QTest::keyClicks(child<QLineEdit>(s.page, "edtPassword"), QStringLiteral("secret"));
+    QTest::keyClick(child<QLineEdit>(s.page, "edtPassword"), Qt::Key_Return);
+    QVERIFY(child<QLabel>(s.page, "labPassword")->isVisible());
+    QCOMPARE(child<QLabel>(s.page, "labPassword")->text(), QStringLiteral("Mot de passe erroné !"));
+    QCOMPARE(child<QLineEdit>(s.page, "edtPassword")->text(), QStringLiteral("secret"));
+    QVERIFY(!child<QWidget>(s.page, "pnlProduction")->isVisible());
 
-    s.page->edtPassword->clear();
-    QTest::keyClicks(s.page->edtPassword, QStringLiteral("Secret"));
-    QTest::mouseClick(s.page->btnValider, Qt::LeftButton);
-    QVERIFY(s.page->pnlProduction->isVisible());
-    QVERIFY(!s.page->pnlPassword->isVisible());
-    QVERIFY(!s.page->labPassword->isVisible());
+    child<QLineEdit>(s.page, "edtPassword")->clear();
+    QTest::keyClicks(child<QLineEdit>(s.page, "edtPassword"), QStringLiteral("Secret"));
+    QTest::mouseClick(child<QPushButton>(s.page, "btnValider"), Qt::LeftButton);
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
+    QVERIFY(!child<QWidget>(s.page, "pnlPassword")->isVisible());
+    QVERIFY(!child<QLabel>(s.page, "labPassword")->isVisible());
 
     // A click on the same row asks again; so does showing the tab.
     s.clickCalcul(2);
-    QVERIFY(s.page->pnlPassword->isVisible());
-    QVERIFY(s.page->edtPassword->text().isEmpty());
-    s.page->edtPassword->setText(QStringLiteral("Secret"));
+    QVERIFY(child<QWidget>(s.page, "pnlPassword")->isVisible());
+    QVERIFY(child<QLineEdit>(s.page, "edtPassword")->text().isEmpty());
+    child<QLineEdit>(s.page, "edtPassword")->setText(QStringLiteral("Secret"));
     s.page->btnValiderClick();
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
     s.page->hide();
     s.page->show();
-    QVERIFY(s.page->pnlPassword->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlPassword")->isVisible());
 }
 
 void TestCalculPage::emptyPasswordMatchesEmptyEntry()
@@ -674,9 +674,9 @@ void TestCalculPage::emptyPasswordMatchesEmptyEntry()
     calcul->setValue(QStringLiteral("CA_PASSE"), QVariant());
     calcul->post();
     s.clickCalcul(2);
-    QVERIFY(s.page->pnlPassword->isVisible());
-    QTest::mouseClick(s.page->btnValider, Qt::LeftButton);
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlPassword")->isVisible());
+    QTest::mouseClick(child<QPushButton>(s.page, "btnValider"), Qt::LeftButton);
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
 }
 
 void TestCalculPage::lockedRowReachedByKeyboardAsksPassword()
@@ -689,20 +689,20 @@ void TestCalculPage::lockedRowReachedByKeyboardAsksPassword()
                                   "CA_COMPTEUR=2")));
     s.dm->tblCalcul->refresh();
     s.clickCalcul(1);
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
     // Moving down with the keyboard does not open the locked calculation.
-    QTest::keyClick(s.page->dbgCalcul, Qt::Key_Down);
+    QTest::keyClick(child<DataGrid>(s.page, "dbgCalcul"), Qt::Key_Down);
     QCOMPARE(s.dm->tblCalcul->currentKey(), qint64(2));
-    QVERIFY(!s.page->pnlProduction->isVisible());
-    QVERIFY(s.page->pnlPassword->isVisible());
+    QVERIFY(!child<QWidget>(s.page, "pnlProduction")->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlPassword")->isVisible());
 
     // Nor does deleting the row before it.
     s.clickCalcul(copie);
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
     s.prompts->questionAnswers = {true};
-    QTest::mouseClick(s.page->btnSupprimerCout, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(s.page, "btnSupprimerCout"), Qt::LeftButton);
     QCOMPARE(s.dm->tblCalcul->currentKey(), qint64(2));
-    QVERIFY(!s.page->pnlProduction->isVisible());
+    QVERIFY(!child<QWidget>(s.page, "pnlProduction")->isVisible());
 }
 
 void TestCalculPage::duplicateOfLockedCalculation()
@@ -715,17 +715,17 @@ void TestCalculPage::duplicateOfLockedCalculation()
     calcul->setValue(QStringLiteral("CA_PASSE"), HashMotDePasse(QStringLiteral("abc")));
     calcul->post();
     s.clickCalcul(2);
-    QTest::mouseClick(s.page->btnDupliquerCout, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(s.page, "btnDupliquerCout"), Qt::LeftButton);
     QCOMPARE(calcul->recordCount(), 3);
     const qint64 copie = calcul->currentKey();
     QVERIFY(copie > 2);
     QCOMPARE(calcul->text(QStringLiteral("CA_TITRE")), QStringLiteral("Simulation (Copie)"));
     QCOMPARE(calcul->integer(QStringLiteral("CA_VEROUILLE")), qint64(1));
     s.clickCalcul(copie);
-    QVERIFY(s.page->pnlPassword->isVisible());
-    QTest::keyClicks(s.page->edtPassword, QStringLiteral("abc"));
-    QTest::keyClick(s.page->edtPassword, Qt::Key_Return);
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlPassword")->isVisible());
+    QTest::keyClicks(child<QLineEdit>(s.page, "edtPassword"), QStringLiteral("abc"));
+    QTest::keyClick(child<QLineEdit>(s.page, "edtPassword"), Qt::Key_Return);
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
 }
 
 void TestCalculPage::addCalculation()
@@ -734,13 +734,13 @@ void TestCalculPage::addCalculation()
     QVERIFY(s.open());
     s.clickCalcul(2);
     child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
-    QTest::mouseClick(s.page->btnAjouterCout, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(s.page, "btnAjouterCout"), Qt::LeftButton);
     DataTable *calcul = s.dm->tblCalcul;
     QCOMPARE(calcul->state(), DataTable::Insert);
     QCOMPARE(child<QTabWidget>(s.editor, "pgcMain")->currentIndex(),
              int(TfrmCalculSimul::PageDescription));
     QVERIFY(child<QLineEdit>(s.editor, "edtCA_TITRE")->hasFocus());
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Calcul")), QVariant(2));
     QTest::keyClicks(child<QLineEdit>(s.editor, "edtCA_TITRE"), QStringLiteral("Ma simulation"));
     // Leaving the page stores the new calculation.
@@ -761,7 +761,7 @@ void TestCalculPage::addCalculation()
              QVariant(1));
     // Added with the button, it can be deleted.
     s.prompts->questionAnswers = {true};
-    QTest::mouseClick(s.page->btnSupprimerCout, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(s.page, "btnSupprimerCout"), Qt::LeftButton);
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Calcul")), QVariant(2));
     QCOMPARE(s.stored(QStringLiteral("SELECT count(*) FROM Materiel WHERE MA_CALCUL>2")),
              QVariant(0));
@@ -792,7 +792,7 @@ void TestCalculPage::deleteCalculation()
     QVERIFY(s.open());
     s.clickCalcul(calcul);
     s.prompts->questionAnswers = {reponse};
-    QTest::mouseClick(s.page->btnSupprimerCout, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(s.page, "btnSupprimerCout"), Qt::LeftButton);
     if (!message.isEmpty()) {
         QCOMPARE(s.prompts->messages(), QStringList {message});
     } else {
@@ -823,7 +823,7 @@ void TestCalculPage::duplicateFromTheList()
     child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
     const QString total = child<NumberEdit>(s.editor, "edtCtTotal")->text();
     QCOMPARE(total, QStringLiteral("748 317,33 €"));
-    QTest::mouseClick(s.page->btnDupliquerCout, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(s.page, "btnDupliquerCout"), Qt::LeftButton);
     const qint64 copie = s.dm->tblCalcul->currentKey();
     QCOMPARE(copie, qint64(3));
     QCOMPARE(s.dm->tblCalcul->text(QStringLiteral("CA_TYPE")), QStringLiteral("S"));

@@ -75,7 +75,7 @@ void TestCalculScreens::screenshots()
     s.dm->tblCalcul->setValue(QStringLiteral("CA_VEROUILLE"), 1);
     s.dm->tblCalcul->post();
     s.clickCalcul(2);
-    s.page->edtPassword->setText(QStringLiteral("erreur"));
+    child<QLineEdit>(s.page, "edtPassword")->setText(QStringLiteral("erreur"));
     s.page->btnValiderClick();
     QTest::qWait(20);
     test::saveScreenshot(s.window.get(), out, QStringLiteral("7-mot-de-passe"));
@@ -111,7 +111,7 @@ void TestCalculScreens::inTheMainWindow()
     }
     QTest::qWait(50);
     QVERIFY(test::saveScreenshot(fenetre.get(), out, QStringLiteral("9-fenetre")));
-    child<QTabWidget>(fenetre->calculPage()->frmCalculSimul, "pgcMain")
+    child<QTabWidget>(fenetre->calculPage()->editor(), "pgcMain")
         ->setCurrentIndex(TfrmCalculSimul::PagePrevention);
     QTest::qWait(50);
     test::saveScreenshot(fenetre.get(), out, QStringLiteral("9b-fenetre-prevention"));
