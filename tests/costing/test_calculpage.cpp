@@ -186,16 +186,17 @@ void TestCalculPage::postingRules_data()
         << "Chef de service" << int(MemePage)
         << QStringLiteral("SELECT count(*) FROM Personnel WHERE PE_NOM='Chef de service'")
         << QVariant() << QVariant(1);
-    QTest::newRow("pourcentage négatif: 0")
+    // Refused entries are never stored nor brought inside the range.
+    QTest::newRow("pourcentage négatif refusé")
         << prep << 0 << "edtPE_POURCENTAGE"
         << "-5" << int(AutrePage)
-        << QStringLiteral("SELECT count(*) FROM Personnel WHERE PE_CALCUL=2 AND PE_POURCENTAGE=0")
-        << QVariant() << QVariant(1);
-    QTest::newRow("pourcentage au-delà de 100: 100")
+        << QStringLiteral("SELECT count(*) FROM Personnel WHERE PE_CALCUL=2 AND PE_POURCENTAGE<0")
+        << QVariant() << QVariant(0);
+    QTest::newRow("pourcentage au-delà de 100 refusé")
         << ctrl << 4 << "edtCO_POURCENTAGE"
         << "150" << int(AutrePage)
         << QStringLiteral("SELECT CO_POURCENTAGE FROM Controle WHERE CO_CALCUL=2") << QVariant()
-        << QVariant(100.0);
+        << QVariant(50.0);
     QTest::newRow("contrôle: onglet changé")
         << ctrl << 4 << "edtCO_POURCENTAGE"
         << "40" << int(OngletChange)
