@@ -1,6 +1,6 @@
 #include "app/ClubPage.h"
 
-#include "app/AdminGateUi.h"
+#include "common/AdminGateUi.h"
 #include "common/DataWidgets.h"
 #include "storage/Datas_dmd.h"
 

@@ -1,17 +1,18 @@
 #include "app/MainWindow.h"
 
+#include "Version.h"
 #include "app/ApplicationPage.h"
 #include "app/Artwork.h"
 #include "app/ClubPage.h"
 #include "app/ParametresPage.h"
-#include "app/Settings.h"
-#include "app/ShadeForm.h"
 #include "common/Prompts.h"
+#include "common/ShadeForm.h"
 #include "costing/CalculPage.h"
 #include "establishment/IdentificationPage.h"
 #include "register/NonConformitePage.h"
 #include "storage/DataTable.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -29,13 +30,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#ifndef OLMU_FILE_VERSION
-#define OLMU_FILE_VERSION "0.0.0.0"
-#endif
-#ifndef OLMU_RELEASE_COMMENT
-#define OLMU_RELEASE_COMMENT ""
-#endif
 
 namespace olmu {
 

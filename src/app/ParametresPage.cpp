@@ -1,7 +1,7 @@
 #include "app/ParametresPage.h"
 
-#include "app/AdminGateUi.h"
 #include "app/ApplicationPage.h"
+#include "common/AdminGateUi.h"
 #include "reference/ParametreNc_frm.h"
 #include "reference/ParametreProduction_frm.h"
 #include "reference/ReferenceUi.h"

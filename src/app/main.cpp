@@ -1,5 +1,6 @@
 // Program start: one copy per user and program folder, the data module on
 // the program's folder, the main window, the message loop.
+#include "Version.h"
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"

@@ -22,7 +22,7 @@
 //   box loses the focus. Hiding never touches their text.
 #pragma once
 
-#include "common/CodedList.h"
+#include "storage/CodedList.h"
 
 #include <QComboBox>
 #include <QPointer>

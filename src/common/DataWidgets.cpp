@@ -1,7 +1,7 @@
 #include "common/DataWidgets.h"
 
 #include "common/EntryCheck.h"
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QCheckBox>

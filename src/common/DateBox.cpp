@@ -1,7 +1,7 @@
 #include "common/DateBox.h"
 
 #include "common/EntryCheck.h"
-#include "common/GCode.h"
+#include "storage/GCode.h"
 #include "storage/DataTable.h"
 
 #include <QAction>

@@ -209,14 +209,14 @@ void CalculPage::calculCourantChange()
         return;
     VerifieVerrouillage();
     if (pnlProduction->isVisible()
-        && frmCalculSimul->pgcMain->currentIndex() == TfrmCalculSimul::PageResultats)
+        && frmCalculSimul->currentPage() == TfrmCalculSimul::PageResultats)
         frmCalculSimul->Resultats();
 }
 
 void CalculPage::dbgCalculCellClick()
 {
     VerifieVerrouillage();
-    if (frmCalculSimul->pgcMain->currentIndex() == TfrmCalculSimul::PageResultats)
+    if (frmCalculSimul->currentPage() == TfrmCalculSimul::PageResultats)
         frmCalculSimul->Resultats();
 }
 
@@ -242,8 +242,8 @@ void CalculPage::btnAjouterCoutClick()
     m_calculAffiche = calcul->currentKey();
     // The new calculation is open: show the editor for its title.
     afficheEditeur();
-    frmCalculSimul->pgcMain->setCurrentIndex(TfrmCalculSimul::PageDescription);
-    frmCalculSimul->edtCA_TITRE->setFocus();
+    frmCalculSimul->setCurrentPage(TfrmCalculSimul::PageDescription);
+    frmCalculSimul->focusTitre();
 }
 
 void CalculPage::btnDupliquerCoutClick()

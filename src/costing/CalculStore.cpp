@@ -1,6 +1,6 @@
 #include "costing/CalculStore.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QCollator>
 #include <QSqlError>

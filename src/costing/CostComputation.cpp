@@ -1,7 +1,7 @@
 #include "costing/CostComputation.h"
 
-#include "common/GCode.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 
 #include <QSet>
 #include <QSqlError>

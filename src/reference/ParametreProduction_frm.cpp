@@ -1,8 +1,8 @@
 #include "reference/ParametreProduction_frm.h"
 
-#include "app/ShadeForm.h"
 #include "common/DataWidgets.h"
 #include "common/Prompts.h"
+#include "common/ShadeForm.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
 

@@ -3,7 +3,7 @@
 // adds, and the cleaning of a text pasted from the clipboard.
 #pragma once
 
-#include "common/CodedList.h"
+#include "storage/CodedList.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -2,9 +2,9 @@
 
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
-#include "common/GCode.h"
 #include "common/Prompts.h"
 #include "storage/DataTable.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 // Pieces shared by the two reference-list windows.
 #pragma once
 
-#include "common/CodedList.h"
 #include "reference/ReferenceRules.h"
+#include "storage/CodedList.h"
 
 #include <QObject>
 #include <QPointer>

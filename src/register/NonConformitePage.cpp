@@ -1,12 +1,12 @@
 #include "register/NonConformitePage.h"
 
 #include "common/DataWidgets.h"
-#include "common/GCode.h"
 #include "common/Prompts.h"
 #include "register/RegisterWidgets.h"
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QGroupBox>

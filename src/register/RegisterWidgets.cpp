@@ -1,7 +1,7 @@
 #include "register/RegisterWidgets.h"
 
 #include "common/DateBox.h"
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,8 +1,8 @@
 #include "register/Registre.h"
 
-#include "common/CodedList.h"
-#include "common/GCode.h"
+#include "storage/CodedList.h"
 #include "storage/DataTable.h"
+#include "storage/GCode.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

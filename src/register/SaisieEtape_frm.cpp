@@ -1,10 +1,10 @@
 #include "register/SaisieEtape_frm.h"
 
 #include "common/CodedComboBox.h"
-#include "common/GCode.h"
 #include "common/Prompts.h"
 #include "register/Registre.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 
 #include <QFrame>
 #include <QGridLayout>

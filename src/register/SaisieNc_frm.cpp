@@ -1,12 +1,12 @@
 #include "register/SaisieNc_frm.h"
 
-#include "app/ShadeForm.h"
 #include "common/CodedComboBox.h"
 #include "common/DateBox.h"
-#include "common/GCode.h"
 #include "common/Prompts.h"
+#include "common/ShadeForm.h"
 #include "register/SaisieEtape_frm.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "storage/DataTable.h"
 
-#include "common/GCode.h"
+#include "storage/GCode.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

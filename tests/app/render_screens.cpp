@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDialog>

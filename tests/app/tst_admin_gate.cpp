@@ -1,16 +1,16 @@
 // The administrator code (rule, hash, change), the gate of "Paramètres" and
 // the club text.
-#include "app/AdminGate.h"
-#include "app/AdminGateUi.h"
 #include "app/ApplicationPage.h"
 #include "app/ClubPage.h"
 #include "app/ParametresPage.h"
-#include "app/Settings.h"
+#include "common/AdminGateUi.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
 #include "reference/ParametreNc_frm.h"
 #include "reference/ParametreProduction_frm.h"
+#include "storage/AdminGate.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Settings.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

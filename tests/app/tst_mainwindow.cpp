@@ -1,21 +1,22 @@
 // The main window frame: start on a data folder, tabs and bars, developer
 // key, logo, hints, shading while a dialog is open, orderly close.
-#include "app/AdminGate.h"
+#include "Version.h"
 #include "app/ApplicationPage.h"
 #include "app/Artwork.h"
 #include "app/ClubPage.h"
 #include "app/MainWindow.h"
 #include "app/ParametresPage.h"
-#include "app/Settings.h"
-#include "app/ShadeForm.h"
 #include "common/DataWidgets.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "common/ShadeForm.h"
 #include "costing/CalculPage.h"
 #include "establishment/IdentificationPage.h"
 #include "reference/ParametreProduction_frm.h"
 #include "register/NonConformitePage.h"
+#include "storage/AdminGate.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Settings.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>

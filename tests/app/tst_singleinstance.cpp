@@ -1,6 +1,6 @@
 // One running copy per user and program folder.
 #include "app/SingleInstance.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QLocalSocket>

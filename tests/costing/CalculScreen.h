@@ -4,9 +4,12 @@
 
 #include "common/DataWidgets.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "costing/BandeOnglets.h"
 #include "costing/CalculPage.h"
 #include "costing/CalculSimul_frm.h"
+#include "costing/ListeTypesModel.h"
+#include "support/FindChild.h"
+#include "support/TestSupport.h"
 
 #include <QSqlQuery>
 #include <QTemporaryDir>

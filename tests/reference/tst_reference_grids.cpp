@@ -4,7 +4,7 @@
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "support/TestSupport.h"
 #include "reference/ParametreNc_frm.h"
 #include "storage/Datas_dmd.h"
 

@@ -1,8 +1,8 @@
 // Rules of the reference lists on copies of the delivered files: deletion
 // checks, delete-all, adds and pasted text.
-#include "common/TestSupport.h"
 #include "reference/ReferenceRules.h"
 #include "storage/Datas_dmd.h"
+#include "support/TestSupport.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

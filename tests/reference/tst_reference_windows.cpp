@@ -1,14 +1,14 @@
 // The two reference-list windows driven as a user would: buttons, keys,
 // grids, tabs.
-#include "app/ShadeForm.h"
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
 #include "common/Prompts.h"
-#include "common/TestSupport.h"
+#include "common/ShadeForm.h"
 #include "reference/ParametreNc_frm.h"
 #include "reference/ParametreProduction_frm.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>

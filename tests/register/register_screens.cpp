@@ -1,11 +1,11 @@
 // register_screens OUTDIR: renders the register's screens to PNG files on a
 // copy of the delivered files with a few sample rows, for a visual check.
-#include "common/GCode.h"
-#include "common/TestSupport.h"
 #include "register/NonConformitePage.h"
 #include "register/SaisieEtape_frm.h"
 #include "register/SaisieNc_frm.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QDir>
