@@ -42,4 +42,18 @@ bool DemandeNouveauMotDePasse(QWidget *parent, QString *password)
     return true;
 }
 
+bool ConfirmeNouveauMotDePasse(QWidget *parent, const QString &typed)
+{
+    bool ok = false;
+    const QString second = prompts().input(
+        parent, Titre, QStringLiteral("Confirmez le nouveau mot de passe :"), QString(), true, &ok);
+    if (!ok)
+        return false;
+    if (second != typed) {
+        prompts().information(parent, QString::fromUtf8(MessageMotsDePasseDifferents));
+        return false;
+    }
+    return true;
+}
+
 } // namespace olmu

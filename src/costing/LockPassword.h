@@ -23,4 +23,9 @@ bool DemandeMotDePasseCalcul(QWidget *parent, const QString &stored, const QStri
 // is said).
 bool DemandeNouveauMotDePasse(QWidget *parent, QString *password);
 
+// A new password typed once in its field: asks for it a second time. True
+// when both entries match; false when the user cancels or they differ
+// (which is said).
+bool ConfirmeNouveauMotDePasse(QWidget *parent, const QString &typed);
+
 } // namespace olmu
