@@ -8,9 +8,13 @@ PKGS=(
   qt6-svg-dev libqt6svg6 qt6-qpa-plugins
   libgl-dev
   libcurl4-openssl-dev libsodium-dev libxlsxwriter-dev libsimpleini-dev
+  qtkeychain-qt6-dev
+  python3 python3-pyftpdlib python3-openssl openssl
   libsqlite3-dev sqlite3
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wine
+  qt6-image-formats-plugins
   xvfb xauth
+  python3
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "common/AdminGateUi.h"
 #include "common/DataWidgets.h"
+#include "common/FocusLeave.h"
 #include "storage/Datas_dmd.h"
 
 #include <QEvent>
@@ -25,7 +26,8 @@ ClubPage::ClubPage(TdmdDatas *dm, QWidget *parent)
     edtClub->setObjectName(QStringLiteral("edtClub"));
     edtClub->setAcceptRichText(true);
     bindRichTextEdit(edtClub, m_dm->tblTexte, QStringLiteral("TE_CLUB"));
-    edtClub->installEventFilter(this);
+    // Leaving the text stores it.
+    onFocusLeaving(edtClub, [this] { ValideSaisie(m_dm->tblTexte); });
     layout->addWidget(edtClub, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -117,14 +119,6 @@ void ClubPage::setEditable(bool on)
     edtClub->setReadOnly(!on);
     edtClub->setTextInteractionFlags(on ? Qt::TextEditorInteraction : Qt::TextBrowserInteraction);
     pnlMiseEnForme->setVisible(on);
-}
-
-bool ClubPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // Leaving the text stores it.
-    if (watched == edtClub && event->type() == QEvent::FocusOut)
-        ValideSaisie(m_dm->tblTexte);
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace olmu

@@ -26,9 +26,6 @@ public:
     void btnModifierClick();
     bool isEditable() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void setEditable(bool on);
     QToolButton *formatButton(const QString &text, const QString &hint, const QString &name);

@@ -5,6 +5,7 @@
 #include "app/Artwork.h"
 #include "app/ClubPage.h"
 #include "app/ParametresPage.h"
+#include "common/DeveloperKey.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
 #include "costing/CalculPage.h"
@@ -425,11 +426,8 @@ bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         // Ctrl+Alt+Z, exactly: Ctrl and Alt held, nothing else. The key is
         // left to go on, as some pages have their own use of it.
-        auto *key = static_cast<QKeyEvent *>(event);
-        const auto mods = key->modifiers() & ~Qt::KeypadModifier;
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier) && widget
-            && widget->window() == this)
+        if (isDeveloperKey(static_cast<QKeyEvent *>(event)) && widget && widget->window() == this)
             setDeveloppement();
     }
     return false;

@@ -2,9 +2,10 @@
 
 #include "app/ApplicationPage.h"
 #include "common/AdminGateUi.h"
+#include "common/FocusLeave.h"
+#include "common/HostTab.h"
 #include "reference/ParametreNc_frm.h"
 #include "reference/ParametreProduction_frm.h"
-#include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
 
 #include <QLabel>
@@ -57,16 +58,10 @@ ParametresPage::ParametresPage(TdmdDatas *dm, QWidget *parent)
     m_application->addSection(m_adminCode);
     m_pgcParametres->addTab(tsApplication, QStringLiteral("Application"));
 
-    tsParametreProduction = new QWidget(m_pgcParametres);
-    tsParametreProduction->setObjectName(QStringLiteral("tsParametreProduction"));
-    new QVBoxLayout(tsParametreProduction);
-    tsParametreProduction->layout()->setContentsMargins(0, 0, 0, 0);
+    tsParametreProduction = makeHostPage("tsParametreProduction", m_pgcParametres);
     m_pgcParametres->addTab(tsParametreProduction, QStringLiteral("Production"));
 
-    tsParametreNc = new QWidget(m_pgcParametres);
-    tsParametreNc->setObjectName(QStringLiteral("tsParametreNc"));
-    new QVBoxLayout(tsParametreNc);
-    tsParametreNc->layout()->setContentsMargins(0, 0, 0, 0);
+    tsParametreNc = makeHostPage("tsParametreNc", m_pgcParametres);
     m_pgcParametres->addTab(tsParametreNc, QStringLiteral("Non-conformités"));
 
     layout->addWidget(m_pgcParametres);

@@ -4,6 +4,8 @@
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"
+#include "report/IniSettingsStore.h"
+#include "report/ReportRender.h"
 #include "storage/Datas_dmd.h"
 
 #include <QApplication>
@@ -24,6 +26,10 @@ int main(int argc, char **argv)
         instance.activateRunning();
         return 0;
     }
+
+    // Printed texts and the preview's preferences live in the settings file.
+    olmu::report::installSettingsStore(std::make_unique<olmu::IniSettingsStore>());
+    olmu::report::ensureReportFonts();
 
     olmu::TdmdDatas dm;
     dm.setDataDir(QCoreApplication::applicationDirPath());

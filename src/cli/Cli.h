@@ -22,6 +22,12 @@ struct Context
 int runOpen(Context &ctx); // olmu-cli open
 int runCost(Context &ctx); // olmu-cli cost ID [--json]
 int runPeriods(Context &ctx); // olmu-cli periods [--json]
+int runReport(Context &ctx); // olmu-cli report KIND ARGS... --out FILE
+
+// True for the report command, which lays out text and needs the font system.
+bool needsGuiApplication(int argc, char **argv);
+int runExport(Context &ctx); // olmu-cli export PE_COMPTEUR liste|detail --out FILE.xlsx
+int runAnalyse(Context &ctx); // olmu-cli analyse [--rows ...] [--cols ...] [--values ...] ...
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name.
 // `defaultDataDir` is used when --data is not given. Returns the exit code.

@@ -1,5 +1,6 @@
 // Picks the command, opens both files, runs the command.
 #include "cli/Cli.h"
+#include "cli/NetCommands.h"
 
 #include <QDir>
 
@@ -20,13 +21,26 @@ constexpr Entry Commands[] = {
     {"open", runOpen},
     {"cost", runCost},
     {"periods", runPeriods},
+    {"register", runRegister},
+    {"upload", runUpload},
+    {"update", runUpdate},
+    {"report", runReport},
+    {"export", runExport},
+    {"analyse", runAnalyse},
 };
 
 int usage(QTextStream &err)
 {
     err << "Usage : olmu-cli [--data DOSSIER] open\n"
            "        olmu-cli [--data DOSSIER] cost ID [--json]\n"
-           "        olmu-cli [--data DOSSIER] periods [--json]\n";
+           "        olmu-cli [--data DOSSIER] periods [--json]\n"
+           "        olmu-cli [--data DOSSIER] register\n"
+           "        olmu-cli [--data DOSSIER] upload\n"
+           "        olmu-cli [--data DOSSIER] update --check\n"
+           "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n"
+           "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
+           "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
+           "                 [--filter ...] [--json|--csv]\n";
     err.flush();
     return 1;
 }

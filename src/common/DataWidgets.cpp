@@ -1,6 +1,7 @@
 #include "common/DataWidgets.h"
 
 #include "common/EntryCheck.h"
+#include "common/FocusLeave.h"
 #include "storage/GCode.h"
 
 #include <QApplication>
@@ -420,7 +421,11 @@ DataGrid::DataGrid(QWidget *parent)
     setWordWrap(false);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex &i) { emit rowClicked(i.row()); });
-    connect(qApp, &QApplication::focusChanged, this, &DataGrid::onFocusChanged);
+    // Leaving the grid posts its row, or drops a new row left untouched.
+    onFocusLeaving(this, [this] {
+        if (editTriggers() != QAbstractItemView::NoEditTriggers)
+            leaveGrid();
+    });
     connect(this, &QTableView::doubleClicked, this,
             [this](const QModelIndex &i) { emit rowDoubleClicked(i.row()); });
 }
@@ -559,25 +564,6 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         }
         m_syncing = false;
     }
-}
-
-void DataGrid::onFocusChanged(QWidget *old, QWidget *now)
-{
-    if (!m_table || editTriggers() == QAbstractItemView::NoEditTriggers)
-        return;
-    // The open list of a cell's drop-down or calendar is a window of its
-    // own, but it belongs to the grid: going there is not leaving the grid.
-    auto inside = [this](QWidget *w) {
-        for (; w; w = w->parentWidget())
-            if (w == this)
-                return true;
-        return false;
-    };
-    const bool wasInside = inside(old);
-    const bool isInside = inside(now);
-    if (!wasInside || isInside)
-        return;
-    leaveGrid();
 }
 
 void DataGrid::leaveGrid()

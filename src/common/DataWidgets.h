@@ -141,7 +141,6 @@ protected:
 private:
     void syncFromTable();
     void applyColumns();
-    void onFocusChanged(QWidget *old, QWidget *now);
 
     QPointer<DataTable> m_table;
     QStringList m_fields;

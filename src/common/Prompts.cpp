@@ -1,6 +1,10 @@
 #include "common/Prompts.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QUrl>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -89,6 +93,25 @@ std::unique_ptr<Prompts> Prompts::install(std::unique_ptr<Prompts> prompts)
     return previous;
 }
 
+bool Prompts::print(QWidget *parent, QPrinter *printer)
+{
+    QPrintDialog dlg(printer, parent ? parent : QApplication::activeWindow());
+    dlg.setWindowTitle(QStringLiteral("Imprimer"));
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool Prompts::pageSetup(QWidget *parent, QPrinter *printer)
+{
+    QPageSetupDialog dlg(printer, parent ? parent : QApplication::activeWindow());
+    dlg.setWindowTitle(QStringLiteral("Mise en page"));
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void Prompts::openDocument(const QString &path)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 // ---- scripted -----------------------------------------------------------------
 
 void ScriptedPrompts::information(QWidget *, const QString &text, const QString &title)
@@ -121,22 +144,50 @@ QString ScriptedPrompts::input(QWidget *, const QString &title, const QString &l
     return answer.isValid() ? answer.toString() : QString();
 }
 
-QString ScriptedPrompts::saveFile(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedPrompts::saveFile(QWidget *, const QString &title, const QString &initialPath,
+                                  const QString &filter)
 {
-    Asked a {QStringLiteral("saveFile"), title, QString()};
+    Asked a {QStringLiteral("saveFile"), title, QString(), initialPath, filter};
     asked.append(a);
     if (onAsk)
         onAsk(a);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString &, const QString &)
+QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString &initialPath,
+                                  const QString &filter)
 {
-    Asked a {QStringLiteral("openFile"), title, QString()};
+    Asked a {QStringLiteral("openFile"), title, QString(), initialPath, filter};
     asked.append(a);
     if (onAsk)
         onAsk(a);
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+}
+
+bool ScriptedPrompts::print(QWidget *, QPrinter *)
+{
+    Asked a {QStringLiteral("print"), QString(), QString()};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
+    return printAnswers.isEmpty() ? false : printAnswers.takeFirst();
+}
+
+bool ScriptedPrompts::pageSetup(QWidget *, QPrinter *)
+{
+    Asked a {QStringLiteral("pageSetup"), QString(), QString()};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
+    return printAnswers.isEmpty() ? false : printAnswers.takeFirst();
+}
+
+void ScriptedPrompts::openDocument(const QString &path)
+{
+    Asked a {QStringLiteral("openDocument"), QString(), path};
+    asked.append(a);
+    if (onAsk)
+        onAsk(a);
 }
 
 QStringList ScriptedPrompts::messages() const

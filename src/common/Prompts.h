@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QPrinter;
 class QWidget;
 
 namespace olmu {
@@ -34,6 +35,12 @@ public:
                              const QString &filter)
         = 0;
 
+    // The system's print dialog and page set-up on `printer`; false when
+    // cancelled. Opening a written file with the desktop's viewer.
+    virtual bool print(QWidget *parent, QPrinter *printer);
+    virtual bool pageSetup(QWidget *parent, QPrinter *printer);
+    virtual void openDocument(const QString &path);
+
     // The program-wide instance (the real dialogs unless a test replaced it).
     static Prompts &instance();
     // Replaces the instance; returns the previous one.
@@ -55,6 +62,8 @@ public:
         QString kind; // "information", "question", "input", "saveFile", "openFile"
         QString title;
         QString text;
+        QString initialPath; // file dialogs
+        QString filter; // file dialogs
     };
 
     void information(QWidget *parent, const QString &text, const QString &title = {}) override;
@@ -65,6 +74,13 @@ public:
                      const QString &filter) override;
     QString openFile(QWidget *parent, const QString &title, const QString &initialPath,
                      const QString &filter) override;
+
+    // Print and page set-up: answered from printAnswers (cancelled when
+    // empty); openDocument only records the path.
+    bool print(QWidget *parent, QPrinter *printer) override;
+    bool pageSetup(QWidget *parent, QPrinter *printer) override;
+    void openDocument(const QString &path) override;
+    QList<bool> printAnswers;
 
     // Queued answers, taken in order; when a queue is empty: question -> No,
     // input -> cancelled, file dialogs -> cancelled.

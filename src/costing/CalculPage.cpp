@@ -1,6 +1,7 @@
 #include "costing/CalculPage.h"
 
 #include "common/DataWidgets.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "costing/CalculSimul_frm.h"
 #include "costing/CalculStore.h"
@@ -105,12 +106,9 @@ CalculPage::CalculPage(TdmdDatas *dm, QWidget *parent)
     haut->addLayout(boutons);
 
     // The editor and, over the same area, the password panel.
-    pnlProduction = new QWidget;
-    pnlProduction->setObjectName(QStringLiteral("pnlProduction"));
-    auto *production = new QVBoxLayout(pnlProduction);
-    production->setContentsMargins(0, 0, 0, 0);
+    pnlProduction = makeHostPage("pnlProduction");
     frmCalculSimul = new TfrmCalculSimul(dm, pnlProduction);
-    production->addWidget(frmCalculSimul);
+    embedInHost(frmCalculSimul, pnlProduction);
 
     pnlPassword = new QWidget;
     pnlPassword->setObjectName(QStringLiteral("pnlPassword"));

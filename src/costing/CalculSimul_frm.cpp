@@ -6,6 +6,7 @@
 #include "costing/DescriptionPage.h"
 #include "costing/EnvironmentPage.h"
 #include "costing/EquipmentPage.h"
+#include "costing/ImpressionResultats.h"
 #include "costing/ResultsPage.h"
 #include "costing/StaffPage.h"
 #include "storage/Datas_dmd.h"
@@ -35,6 +36,14 @@ TfrmCalculSimul::TfrmCalculSimul(TdmdDatas *dm, QWidget *parent)
         = new StaffPage(dm, Equipe::Prevention, dm->tblPrevention, QStringLiteral("PR"),
                         QStringLiteral("Renseignements relatifs au personnel de prévention"));
     m_resultatsPage = new ResultsPage;
+    connect(m_resultatsPage, &ResultsPage::imprimerDemande, this, [this] {
+        if (imprimable())
+            imprimeResultats(this, m_dm, *m_resultats);
+    });
+    connect(m_resultatsPage, &ResultsPage::graphiquesDemande, this, [this] {
+        if (m_resultats)
+            afficheGraphiques(this, *m_resultats);
+    });
 
     pgcMain = new QTabWidget(this);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));

@@ -4,7 +4,9 @@
 #include "costing/CalculFields.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace olmu {
@@ -97,6 +99,27 @@ ResultsPage::ResultsPage(QWidget *parent)
     comptes->addWidget(edtCoutPrepa, 3, 1);
     v->addLayout(comptes);
 
+    btnImprimer = new QPushButton(QStringLiteral("Imprimer les résultats"));
+    btnImprimer->setObjectName(QStringLiteral("btnImprimer"));
+    btnImprimer->setToolTip(QStringLiteral("Imprime les résultats"));
+    btnImprimer->setStatusTip(QStringLiteral("Imprime les résultats"));
+    btnGraphiques = new QPushButton(QStringLiteral("Graphiques"));
+    btnGraphiques->setObjectName(QStringLiteral("btnGraphiques"));
+    btnGraphiques->setToolTip(QStringLiteral("Affiche les graphiques"));
+    btnGraphiques->setStatusTip(QStringLiteral("Affiche les graphiques"));
+    for (QPushButton *b : {btnImprimer, btnGraphiques}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+    }
+    connect(btnImprimer, &QPushButton::clicked, this, &ResultsPage::imprimerDemande);
+    connect(btnGraphiques, &QPushButton::clicked, this, &ResultsPage::graphiquesDemande);
+    auto *boutons = new QHBoxLayout;
+    boutons->addWidget(btnImprimer);
+    boutons->addWidget(btnGraphiques);
+    boutons->addStretch(1);
+    v->addSpacing(8);
+    v->addLayout(boutons);
+
     labErreur = new QLabel;
     labErreur->setObjectName(QStringLiteral("labErreur"));
     labErreur->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
@@ -117,6 +140,8 @@ void ResultsPage::vide()
         e->setValue(QVariant());
     labErreur->clear();
     labErreur->hide();
+    btnImprimer->setEnabled(false);
+    btnGraphiques->setEnabled(false);
 }
 
 void ResultsPage::affiche(const std::optional<ResultatsCout> &resultats)
@@ -141,6 +166,8 @@ void ResultsPage::affiche(const std::optional<ResultatsCout> &resultats)
     edtNbreCtrl_Et->setValue(r.controlesEtablissement);
     edtNbreCtrl_Ex->setValue(r.controlesExternalises);
     edtCoutPrepa->setValue(r.coutPreparation);
+    btnImprimer->setEnabled(r.coherent);
+    btnGraphiques->setEnabled(true);
     if (r.coherent) {
         labErreur->clear();
         labErreur->hide();

@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLabel;
+class QPushButton;
 
 namespace olmu {
 
@@ -21,6 +22,12 @@ public:
 
     // Shows the results; none (the computation could not run) empties the boxes.
     void affiche(const std::optional<ResultatsCout> &resultats);
+
+signals:
+    // "Imprimer les résultats" (enabled only when the counts are consistent)
+    // and "Graphiques".
+    void imprimerDemande();
+    void graphiquesDemande();
 
 private:
     void vide();
@@ -46,6 +53,8 @@ private:
     NumberEdit *edtNbreCtrl_Ex = nullptr;
     NumberEdit *edtCoutPrepa = nullptr;
     QLabel *labErreur = nullptr;
+    QPushButton *btnImprimer = nullptr;
+    QPushButton *btnGraphiques = nullptr;
 };
 
 } // namespace olmu

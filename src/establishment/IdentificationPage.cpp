@@ -1,6 +1,7 @@
 #include "establishment/IdentificationPage.h"
 
 #include "common/DataWidgets.h"
+#include "common/FocusLeave.h"
 #include "common/Prompts.h"
 #include "establishment/Etablissement.h"
 #include "storage/Datas_dmd.h"
@@ -107,10 +108,7 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     v->addWidget(labStatut);
 
     // Leaving the tab stores what was typed.
-    connect(qApp, &QApplication::focusChanged, this, [this, et](QWidget *old, QWidget *now) {
-        if (old && isAncestorOf(old) && !(now && isAncestorOf(now)))
-            ValideSaisie(et);
-    });
+    onFocusLeaving(this, [et] { ValideSaisie(et); });
 }
 
 void IdentificationPage::hideEvent(QHideEvent *event)

@@ -1,7 +1,10 @@
 #include "reference/ParametreNc_frm.h"
 
 #include "common/DataWidgets.h"
+#include "common/FocusLeave.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
+#include "reference/ImpressionEtapes.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
 
@@ -38,14 +41,7 @@ TfrmParametreNc::TfrmParametreNc(TdmdDatas *dm, QWidget *host)
 {
     setObjectName(QStringLiteral("frmParametreNc"));
     setWindowTitle(QStringLiteral("Paramètres"));
-    if (host) {
-        auto *hostLayout = qobject_cast<QBoxLayout *>(host->layout());
-        if (!hostLayout) {
-            hostLayout = new QVBoxLayout(host);
-            hostLayout->setContentsMargins(0, 0, 0, 0);
-        }
-        hostLayout->addWidget(this);
-    }
+    embedInHost(this, host);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -194,12 +190,15 @@ void TfrmParametreNc::buildEtapes()
         = makeButton(QStringLiteral("Tout supprimer"),
                      QStringLiteral("Supprime toutes les étapes, les points et les descriptions"),
                      QStringLiteral("btnSupprimerToutesEtapes"), tsEtapes);
+    btnImprimerEtapes = makeButton(QStringLiteral("Imprimer"), QStringLiteral("Imprime la liste des étapes"),
+                                   QStringLiteral("btnImprimerEtapes"), tsEtapes);
     btnAjouterEtape
         = makeButton(QStringLiteral("Ajouter"), QStringLiteral("Ajoute une nouvelle étape"),
                      QStringLiteral("btnAjouterEtape"), tsEtapes);
     btnSupprimerEtape = makeButton(QStringLiteral("Supprimer"), HintSupprimer,
                                    QStringLiteral("btnSupprimerEtape"), tsEtapes);
     etapeButtons->addWidget(btnSupprimerToutesEtapes);
+    etapeButtons->addWidget(btnImprimerEtapes);
     etapeButtons->addStretch(1);
     etapeButtons->addWidget(btnAjouterEtape);
     etapeButtons->addWidget(btnSupprimerEtape);
@@ -285,6 +284,8 @@ void TfrmParametreNc::buildEtapes()
             &TfrmParametreNc::btnCollerDescriptionClick);
     connect(btnSupprimerToutesEtapes, &QPushButton::clicked, this,
             &TfrmParametreNc::btnSupprimerToutesEtapesClick);
+    connect(btnImprimerEtapes, &QPushButton::clicked, this,
+            [this] { imprimeListeEtapes(this, m_dm); });
 
     pgcMain->addTab(tsEtapes, QStringLiteral("Etapes"));
 }

@@ -54,6 +54,7 @@ public:
     QPushButton *btnSupprimerDescription = nullptr;
     QPushButton *btnCollerDescription = nullptr;
     QPushButton *btnSupprimerToutesEtapes = nullptr;
+    QPushButton *btnImprimerEtapes = nullptr;
     QPushButton *btnAjouterDecision = nullptr;
     QPushButton *btnSupprimerDecision = nullptr;
     QPushButton *btnSupprimerToutesDecisions = nullptr;

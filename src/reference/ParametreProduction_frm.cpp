@@ -1,6 +1,7 @@
 #include "reference/ParametreProduction_frm.h"
 
 #include "common/DataWidgets.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
 #include "reference/ReferenceUi.h"
@@ -19,14 +20,7 @@ TfrmParametreProduction::TfrmParametreProduction(TdmdDatas *dm, QWidget *host)
 {
     setObjectName(QStringLiteral("frmParametreProduction"));
     setWindowTitle(QStringLiteral("Saisie des paramètres"));
-    if (host) {
-        auto *hostLayout = qobject_cast<QBoxLayout *>(host->layout());
-        if (!hostLayout) {
-            hostLayout = new QVBoxLayout(host);
-            hostLayout->setContentsMargins(0, 0, 0, 0);
-        }
-        hostLayout->addWidget(this);
-    }
+    embedInHost(this, host);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,8 @@
 
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
+#include "common/DeveloperKey.h"
+#include "common/FocusLeave.h"
 #include "common/Prompts.h"
 #include "storage/DataTable.h"
 #include "storage/GCode.h"
@@ -22,19 +24,6 @@ namespace olmu {
 
 namespace {
 
-bool isDeveloperKey(const QKeyEvent *key)
-{
-    const Qt::KeyboardModifiers mods = key->modifiers()
-        & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier);
-    return key->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::AltModifier);
-}
-
-bool isInside(const QWidget *container, QObject *object)
-{
-    auto *w = qobject_cast<QWidget *>(object);
-    return w && (w == container || container->isAncestorOf(w));
-}
-
 // Watches the whole application for keys aimed at one window.
 class DeveloperKeyFilter : public QObject
 {
@@ -53,7 +42,7 @@ protected:
         // The shortcut check comes first; a key that no shortcut takes then
         // arrives as a key press. Either way the window acts once per press.
         if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)
-            && isInside(m_window, watched)) {
+            && isInsideArea(m_window, qobject_cast<QWidget *>(watched))) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (isDeveloperKey(key)) {
                 if (event->type() == QEvent::ShortcutOverride || !m_seenOverride)
@@ -144,25 +133,6 @@ private:
     QString m_last;
 };
 
-class FocusLeaveWatcher : public QObject
-{
-public:
-    FocusLeaveWatcher(QWidget *container, std::function<void()> action)
-        : QObject(container)
-        , m_container(container)
-        , m_action(std::move(action))
-    {
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-            if (old && isInside(m_container, old) && !(now && isInside(m_container, now)))
-                m_action();
-        });
-    }
-
-private:
-    QWidget *m_container;
-    std::function<void()> m_action;
-};
-
 } // namespace
 
 void SupprimeAvecControle(QWidget *parent, TdmdDatas *dm, ListeReference liste, DataGrid *)
@@ -233,11 +203,6 @@ int findInGrid(DataGrid *grid, const QString &text)
         }
     }
     return -1;
-}
-
-void onFocusLeaving(QWidget *container, std::function<void()> action)
-{
-    new FocusLeaveWatcher(container, std::move(action));
 }
 
 void prepareGrid(DataGrid *grid)

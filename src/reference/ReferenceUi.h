@@ -40,10 +40,6 @@ void installGridFind(DataGrid *grid);
 // The row found by the search above; -1 when none.
 int findInGrid(DataGrid *grid, const QString &text);
 
-// Runs `action` when the keyboard focus leaves a control inside `container`
-// for one outside it.
-void onFocusLeaving(QWidget *container, std::function<void()> action);
-
 // Common look of the grids of the lists.
 void prepareGrid(DataGrid *grid);
 

@@ -1,7 +1,11 @@
 #include "register/NonConformitePage.h"
 
 #include "common/DataWidgets.h"
+#include "common/FocusLeave.h"
 #include "common/Prompts.h"
+#include "register/ImpressionNc.h"
+#include "register/AnalysePage.h"
+#include "register/BarreExport.h"
 #include "register/RegisterWidgets.h"
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
@@ -105,10 +109,7 @@ NonConformitePage::NonConformitePage(TdmdDatas *dm, QWidget *parent)
             tsPeriodeNcExit();
     });
     // Leaving the periods for another place of the program stores their edit.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (old && tsPeriodeNc->isAncestorOf(old) && !(now && tsPeriodeNc->isAncestorOf(now)))
-            tsPeriodeNcExit();
-    });
+    onFocusLeaving(tsPeriodeNc, [this] { tsPeriodeNcExit(); });
     ActiveBoutons();
 }
 
@@ -195,6 +196,8 @@ QWidget *NonConformitePage::creeSaisie()
                            QStringLiteral("Affiche la fenêtre de saisie"), page);
     btnSupprimerNc = bouton(QStringLiteral("Supprimer"), QStringLiteral("btnSupprimerNc"),
                             QStringLiteral("Supprime l'enregistrement sélectionné"), page);
+    btnImprimerNc = bouton(QStringLiteral("Imprimer"), QStringLiteral("btnImprimerNc"),
+                           QStringLiteral("Imprime la fiche sélectionnée"), page);
     auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
     bar->addWidget(dbnvGrilleNc);
@@ -204,12 +207,14 @@ QWidget *NonConformitePage::creeSaisie()
     bar->addWidget(btnAjouterNc);
     bar->addWidget(btnModifierNc);
     bar->addWidget(btnSupprimerNc);
+    bar->addWidget(btnImprimerNc);
     layout->addLayout(bar);
 
     connect(btnNumerotation, &QToolButton::clicked, this, &NonConformitePage::btnNumerotationClick);
     connect(btnAjouterNc, &QPushButton::clicked, this, &NonConformitePage::btnAjouterNcClick);
     connect(btnModifierNc, &QPushButton::clicked, this, &NonConformitePage::btnModifierNcClick);
     connect(btnSupprimerNc, &QPushButton::clicked, this, &NonConformitePage::btnSupprimerNcClick);
+    connect(btnImprimerNc, &QPushButton::clicked, this, &NonConformitePage::btnImprimerNcClick);
     connect(nc, &DataTable::reloaded, this, &NonConformitePage::ActiveBoutons);
     connect(nc, &DataTable::afterDelete, this, &NonConformitePage::ActiveBoutons);
     connect(nc, &DataTable::afterPost, this, &NonConformitePage::ActiveBoutons);
@@ -257,6 +262,17 @@ void NonConformitePage::ActiveBoutons()
     const bool row = nc->recordCount() > 0 && nc->state() != DataTable::Insert;
     btnModifierNc->setEnabled(row);
     btnSupprimerNc->setEnabled(row);
+    btnImprimerNc->setEnabled(row);
+}
+
+void NonConformitePage::btnImprimerNcClick()
+{
+    imprimeFicheNc(this, m_dm);
+}
+
+void NonConformitePage::btnImprimerEtapesNcClick()
+{
+    imprimeListePeriode(this, m_dm);
 }
 
 void NonConformitePage::OuvreSaisieNc()
@@ -404,6 +420,10 @@ QWidget *NonConformitePage::creePeriodes()
     btnSupprimerQualitePeriode
         = bouton(QStringLiteral("Supprimer"), QStringLiteral("btnSupprimerQualitePeriode"),
                  QStringLiteral("Supprime la période sélectionnée"), page);
+    btnImprimerEtapesNc
+        = bouton(QStringLiteral("Imprimer"), QStringLiteral("btnImprimerEtapesNc"),
+                 QStringLiteral("Imprime la liste des non-conformités de la période sélectionnée"),
+                 page);
     btnTerminer = bouton(QStringLiteral("Terminer"), QStringLiteral("btnTerminer"),
                          QStringLiteral("Marque toute les période \"Terminée\" (elles ne sont plus "
                                         "prises en compte lors des calculs)"),
@@ -415,6 +435,9 @@ QWidget *NonConformitePage::creePeriodes()
     bar->addSpacing(12);
     bar->addWidget(btnAjouterQualitePeriode);
     bar->addWidget(btnSupprimerQualitePeriode);
+    bar->addWidget(btnImprimerEtapesNc);
+    bar->addSpacing(12);
+    bar->addWidget(new BarreExport(m_dm, page));
     bar->addStretch(1);
     bar->addWidget(btnTerminer);
     layout->addLayout(bar);
@@ -423,6 +446,8 @@ QWidget *NonConformitePage::creePeriodes()
     connect(btnSupprimerQualitePeriode, &QPushButton::clicked, this,
             &NonConformitePage::btnSupprimerQualitePeriodeClick);
     connect(btnTerminer, &QPushButton::clicked, this, &NonConformitePage::btnTerminerClick);
+    connect(btnImprimerEtapesNc, &QPushButton::clicked, this,
+            &NonConformitePage::btnImprimerEtapesNcClick);
 
     // The non-conformities of the current period.
     auto *detail
@@ -605,20 +630,7 @@ void NonConformitePage::btnOuvrirNcDetailClick()
 
 QWidget *NonConformitePage::creeAnalyses()
 {
-    auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("tsAnalyses"));
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(8, 8, 8, 8);
-    auto *tabs = new QTabWidget(page);
-    tabs->setObjectName(QStringLiteral("pgcAnalyses"));
-    auto *donnees = new QWidget;
-    donnees->setObjectName(QStringLiteral("tsDonnees"));
-    auto *graphique = new QWidget;
-    graphique->setObjectName(QStringLiteral("tsGraphique"));
-    tabs->addTab(donnees, QStringLiteral("Données"));
-    tabs->addTab(graphique, QStringLiteral("Graphique"));
-    layout->addWidget(tabs);
-    return page;
+    return new AnalysePage(m_dm);
 }
 
 } // namespace olmu

@@ -41,6 +41,7 @@ public:
     QPushButton *btnAjouterNc = nullptr;
     QPushButton *btnModifierNc = nullptr;
     QPushButton *btnSupprimerNc = nullptr;
+    QPushButton *btnImprimerNc = nullptr;
     // The entry window while it is open.
     QPointer<TfrmSaisieNc> frmSaisieNc;
 
@@ -49,6 +50,7 @@ public:
     void btnAjouterNcClick();
     void btnModifierNcClick();
     void btnSupprimerNcClick();
+    void btnImprimerNcClick();
     void btnNumerotationClick();
     void edtRecKeyUp();
     void edtOrdonancierKeyUp();
@@ -62,6 +64,7 @@ public:
     QPushButton *btnAjouterQualitePeriode = nullptr;
     QPushButton *btnSupprimerQualitePeriode = nullptr;
     QPushButton *btnTerminer = nullptr;
+    QPushButton *btnImprimerEtapesNc = nullptr;
     QTableView *dbgNcDetail = nullptr;
     QPushButton *btnOuvrirNcDetail = nullptr;
     QLabel *labNcEnregistrement = nullptr;
@@ -74,6 +77,7 @@ public:
     void btnAjouterQualitePeriodeClick();
     void btnSupprimerQualitePeriodeClick();
     void btnTerminerClick();
+    void btnImprimerEtapesNcClick();
     // Fills the list of the current period's non-conformities and its count.
     void dbgCategorieRowDetailPanelShow();
     void btnOuvrirNcDetailClick();

@@ -4,6 +4,7 @@
 #include "common/DateBox.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
+#include "register/ImpressionNc.h"
 #include "register/SaisieEtape_frm.h"
 #include "storage/Datas_dmd.h"
 #include "storage/GCode.h"
@@ -103,7 +104,15 @@ TfrmSaisieNc::TfrmSaisieNc(TdmdDatas *dm, QWidget *parent)
     btnFermer->setAutoDefault(false);
     btnFermer->setMinimumWidth(100);
     connect(btnFermer, &QPushButton::clicked, this, &TfrmSaisieNc::btnFermerClick);
+    btnImprimer = new QPushButton(QStringLiteral("Imprimer fiche"), body);
+    btnImprimer->setObjectName(QStringLiteral("btnImprimer"));
+    btnImprimer->setStatusTip(QStringLiteral("Imprime la fiche de non-conformité"));
+    btnImprimer->setAutoDefault(false);
+    btnImprimer->setMinimumWidth(100);
+    // the sheet shows what is stored: the row is stored first
+    connect(btnImprimer, &QPushButton::clicked, this, [this] { imprimeFicheNc(this, m_dm); });
     auto *bottom = new QHBoxLayout;
+    bottom->addWidget(btnImprimer);
     bottom->addStretch(1);
     bottom->addWidget(btnFermer);
     bodyLayout->addLayout(bottom);

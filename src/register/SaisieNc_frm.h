@@ -62,6 +62,7 @@ public:
     QPushButton *btnModifier = nullptr;
     QPushButton *btnSupprimer = nullptr;
     QPushButton *btnFermer = nullptr;
+    QPushButton *btnImprimer = nullptr; // "Imprimer fiche"
     // The step window while it is open.
     QPointer<TfrmSaisieEtape> frmSaisieEtape;
 

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "common/Prompts.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
 
     auto save = [&](const QString &name) {
         QTest::qWait(50);
-        w->grab().save(QDir(out).filePath(name + QStringLiteral(".png")));
+        test::saveScreenshot(w.get(), out, name);
     };
     for (int i = 0; i < w->pgcPresentation()->count(); ++i) {
         w->pgcMain()->setCurrentIndex(0);
@@ -87,19 +88,19 @@ int main(int argc, char **argv)
     ScreenKeys::instance()->copieEcran();
     QTest::qWait(100);
     if (TDesktopAlert *alert = ScreenKeys::instance()->lastAlert())
-        alert->grab().save(QDir(out).filePath("alert.png"));
+        test::saveScreenshot(alert, out, QStringLiteral("alert"));
 
     // "Paramètres" > "Application" (behind the administrator gate).
     ApplicationPage page;
     page.resize(1050, 520);
     page.show();
     QTest::qWait(50);
-    page.grab().save(QDir(out).filePath("application.png"));
+    test::saveScreenshot(&page, out, QStringLiteral("application"));
     page.hide();
 
     // The smallest size the window accepts.
     w->resize(w->minimumSizeHint().expandedTo(w->minimumSize()));
     QTest::qWait(50);
-    w->grab().save(QDir(out).filePath("minimum.png"));
+    test::saveScreenshot(w.get(), out, QStringLiteral("minimum"));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "storage/AdminGate.h"
 #include "storage/Datas_dmd.h"
 #include "storage/Settings.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -423,12 +424,12 @@ void TestAdminGate::clubText()
 }
 
 // Renders the gate, the "Application" tab and the club text to PNG files
-// when OLMU_SCREENS_DIR names a folder.
+// when OLMU_SCREENSHOT_DIR names a folder.
 void TestAdminGate::screens()
 {
-    const QString dir = qEnvironmentVariable("OLMU_SCREENS_DIR");
+    const QString dir = test::screenshotDir();
     if (dir.isEmpty())
-        QSKIP("OLMU_SCREENS_DIR not set");
+        QSKIP("OLMU_SCREENSHOT_DIR is not set");
     QTemporaryDir dataDir;
     auto dm = test::openDeliveredCopy(dataDir.path());
     QVERIFY(dm);
@@ -437,13 +438,13 @@ void TestAdminGate::screens()
     page.resize(1100, 700);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(page.grab().save(dir + QStringLiteral("/gate.png")));
+    QVERIFY(test::saveScreenshot(&page, dir, QStringLiteral("gate")));
     prompts->inputAnswers = {DefaultCode};
     page.btnAfficherParametresClick();
-    QVERIFY(page.grab().save(dir + QStringLiteral("/application.png")));
+    QVERIFY(test::saveScreenshot(&page, dir, QStringLiteral("application")));
     for (int i = 1; i < 3; ++i) {
         page.pgcParametres()->setCurrentIndex(i);
-        QVERIFY(page.grab().save(dir + QStringLiteral("/parametres-%1.png").arg(i)));
+        QVERIFY(test::saveScreenshot(&page, dir, QStringLiteral("parametres-%1").arg(i)));
     }
     page.hide();
 
@@ -451,10 +452,10 @@ void TestAdminGate::screens()
     club.resize(1100, 700);
     club.show();
     QVERIFY(QTest::qWaitForWindowExposed(&club));
-    QVERIFY(club.grab().save(dir + QStringLiteral("/club.png")));
+    QVERIFY(test::saveScreenshot(&club, dir, QStringLiteral("club")));
     prompts->inputAnswers = {DefaultCode};
     club.btnModifierClick();
-    QVERIFY(club.grab().save(dir + QStringLiteral("/club-editable.png")));
+    QVERIFY(test::saveScreenshot(&club, dir, QStringLiteral("club-editable")));
 }
 
 QTEST_MAIN(TestAdminGate)

@@ -4,6 +4,7 @@
 #include "costing/BandeOnglets.h"
 #include "costing/CalculScreen.h"
 #include "establishment/IdentificationPage.h"
+#include "support/Screenshot.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -24,51 +25,50 @@ private slots:
 
 void TestCalculScreens::screenshots()
 {
-    const QString out = qEnvironmentVariable("OLMU_SCREENSHOT_DIR");
+    const QString out = test::screenshotDir();
     if (out.isEmpty())
         QSKIP("OLMU_SCREENSHOT_DIR is not set");
-    QDir().mkpath(out);
     test::CalculScreen s;
     QVERIFY(s.open());
     s.clickCalcul(2);
+    auto *pgcMain = child<QTabWidget>(s.editor, "pgcMain");
     const QStringList noms = {"description", "materiel",   "environnement", "preparation",
                               "controle",    "prevention", "resultats"};
-    for (int i = 0; i < child<QTabWidget>(s.editor, "pgcMain")->count(); ++i) {
-        child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(i);
+    for (int i = 0; i < pgcMain->count(); ++i) {
+        pgcMain->setCurrentIndex(i);
         QTest::qWait(20);
-        QVERIFY(s.window->grab().save(
-            QDir(out).filePath(QStringLiteral("%1-%2.png").arg(i).arg(noms.at(i)))));
+        QVERIFY(test::saveScreenshot(s.window.get(), out,
+                                     QStringLiteral("%1-%2").arg(i).arg(noms.at(i))));
     }
-    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageMateriel);
+    pgcMain->setCurrentIndex(TfrmCalculSimul::PageMateriel);
     child<QTabBar>(s.editor, "tbcMatProduction")->setCurrentIndex(4);
     QTest::qWait(20);
-    s.window->grab().save(QDir(out).filePath(QStringLiteral("1b-materiel-vide.png")));
-    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageEnvironnement);
+    test::saveScreenshot(s.window.get(), out, QStringLiteral("1b-materiel-vide"));
+    pgcMain->setCurrentIndex(TfrmCalculSimul::PageEnvironnement);
     child<QTabWidget>(s.editor, "pgcEnvironnement")->setCurrentIndex(1);
     QTest::qWait(20);
-    s.window->grab().save(QDir(out).filePath(QStringLiteral("2b-consommations.png")));
+    test::saveScreenshot(s.window.get(), out, QStringLiteral("2b-consommations"));
 
-    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PagePrevention);
-    for (int i = 0; i < child<BandeOnglets>(s.editor, "tbcPrevention")->count(); ++i) {
-        if (child<BandeOnglets>(s.editor, "tbcPrevention")->tabText(i)
-            == QStringLiteral("Agent serv. hosp."))
-            QTest::mouseClick(child<BandeOnglets>(s.editor, "tbcPrevention")->tab(i),
-                              Qt::LeftButton);
+    pgcMain->setCurrentIndex(TfrmCalculSimul::PagePrevention);
+    auto *tbcPrevention = child<BandeOnglets>(s.editor, "tbcPrevention");
+    for (int i = 0; i < tbcPrevention->count(); ++i) {
+        if (tbcPrevention->tabText(i) == QStringLiteral("Agent serv. hosp."))
+            QTest::mouseClick(tbcPrevention->tab(i), Qt::LeftButton);
     }
     QTest::qWait(20);
-    s.window->grab().save(QDir(out).filePath(QStringLiteral("5b-prevention-liste.png")));
+    test::saveScreenshot(s.window.get(), out, QStringLiteral("5b-prevention-liste"));
 
     // An inconsistent calculation and the empty one.
     s.dm->tblCalcul->locateKey(2);
     s.dm->tblCalcul->setValue(QStringLiteral("CA_PREP_ETA"), 15000);
     s.dm->tblCalcul->post();
-    child<QTabWidget>(s.editor, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PageResultats);
+    pgcMain->setCurrentIndex(TfrmCalculSimul::PageResultats);
     s.editor->Resultats();
     QTest::qWait(20);
-    s.window->grab().save(QDir(out).filePath(QStringLiteral("6b-resultats-incoherents.png")));
+    test::saveScreenshot(s.window.get(), out, QStringLiteral("6b-resultats-incoherents"));
     s.clickCalcul(1);
     QTest::qWait(20);
-    s.window->grab().save(QDir(out).filePath(QStringLiteral("6c-resultats-vides.png")));
+    test::saveScreenshot(s.window.get(), out, QStringLiteral("6c-resultats-vides"));
 
     // The password panel.
     s.dm->tblCalcul->locateKey(2);
@@ -78,7 +78,7 @@ void TestCalculScreens::screenshots()
     s.page->edtPassword->setText(QStringLiteral("erreur"));
     s.page->btnValiderClick();
     QTest::qWait(20);
-    s.window->grab().save(QDir(out).filePath(QStringLiteral("7-mot-de-passe.png")));
+    test::saveScreenshot(s.window.get(), out, QStringLiteral("7-mot-de-passe"));
 
     // The identification tab.
     QWidget fenetre;
@@ -89,12 +89,12 @@ void TestCalculScreens::screenshots()
     fenetre.resize(1100, 650);
     fenetre.show();
     QTest::qWait(20);
-    fenetre.grab().save(QDir(out).filePath(QStringLiteral("8-identification.png")));
+    test::saveScreenshot(&fenetre, out, QStringLiteral("8-identification"));
 }
 
 void TestCalculScreens::inTheMainWindow()
 {
-    const QString out = qEnvironmentVariable("OLMU_SCREENSHOT_DIR");
+    const QString out = test::screenshotDir();
     if (out.isEmpty())
         QSKIP("OLMU_SCREENSHOT_DIR is not set");
     QTemporaryDir dir;
@@ -110,14 +110,14 @@ void TestCalculScreens::inTheMainWindow()
             fenetre->pgcMain()->setCurrentIndex(i);
     }
     QTest::qWait(50);
-    QVERIFY(fenetre->grab().save(QDir(out).filePath(QStringLiteral("9-fenetre.png"))));
+    QVERIFY(test::saveScreenshot(fenetre.get(), out, QStringLiteral("9-fenetre")));
     child<QTabWidget>(fenetre->calculPage()->frmCalculSimul, "pgcMain")
         ->setCurrentIndex(TfrmCalculSimul::PagePrevention);
     QTest::qWait(50);
-    fenetre->grab().save(QDir(out).filePath(QStringLiteral("9b-fenetre-prevention.png")));
+    test::saveScreenshot(fenetre.get(), out, QStringLiteral("9b-fenetre-prevention"));
     fenetre->pgcMain()->setCurrentIndex(0);
     QTest::qWait(50);
-    fenetre->grab().save(QDir(out).filePath(QStringLiteral("9c-fenetre-identification.png")));
+    test::saveScreenshot(fenetre.get(), out, QStringLiteral("9c-fenetre-identification"));
     fenetre->close();
 }
 

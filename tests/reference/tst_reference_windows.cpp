@@ -8,6 +8,7 @@
 #include "reference/ParametreProduction_frm.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemModelTester>
@@ -708,31 +709,30 @@ void TestReferenceWindows::productionShadesItself()
     QVERIFY(shadingOf(m_prod));
 }
 
-// Renders every tab to PNG files when OLMU_SCREENS_DIR names a folder.
+// Renders every tab to PNG files when OLMU_SCREENSHOT_DIR names a folder.
 void TestReferenceWindows::screens()
 {
-    const QString dir = qEnvironmentVariable("OLMU_SCREENS_DIR");
+    const QString dir = test::screenshotDir();
     if (dir.isEmpty())
-        QSKIP("OLMU_SCREENS_DIR not set");
-    QDir().mkpath(dir);
+        QSKIP("OLMU_SCREENSHOT_DIR is not set");
     showNc();
     m_outside->hide();
     QVERIFY(m_dm->tblEtape->locateKey(5));
     for (int i = 0; i < m_nc->pgcMain->count(); ++i) {
         m_nc->pgcMain->setCurrentIndex(i);
         QTest::qWait(50);
-        QVERIFY(m_nc->grab().save(dir + QStringLiteral("/nc-%1.png").arg(i)));
+        QVERIFY(test::saveScreenshot(m_nc, dir, QStringLiteral("nc-%1").arg(i)));
     }
     pressDeveloperKey(m_nc->dbgCategorie, Qt::ControlModifier | Qt::AltModifier);
     m_nc->pgcMain->setCurrentIndex(0);
     QTest::qWait(50);
-    QVERIFY(m_nc->grab().save(dir + QStringLiteral("/nc-0-revealed.png")));
+    QVERIFY(test::saveScreenshot(m_nc, dir, QStringLiteral("nc-0-revealed")));
     m_nc->parentWidget()->hide();
     showProduction();
     for (int i = 0; i < m_prod->pgcMain->count(); ++i) {
         m_prod->pgcMain->setCurrentIndex(i);
         QTest::qWait(50);
-        QVERIFY(m_prod->grab().save(dir + QStringLiteral("/prod-%1.png").arg(i)));
+        QVERIFY(test::saveScreenshot(m_prod, dir, QStringLiteral("prod-%1").arg(i)));
     }
 }
 

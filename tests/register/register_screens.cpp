@@ -5,6 +5,7 @@
 #include "register/SaisieNc_frm.h"
 #include "storage/Datas_dmd.h"
 #include "storage/GCode.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ static void exec(TdmdDatas &dm, const QString &sql)
 static void save(QWidget *w, const QString &dir, const QString &name)
 {
     QApplication::processEvents();
-    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    test::saveScreenshot(w, dir, name);
 }
 
 int main(int argc, char **argv)

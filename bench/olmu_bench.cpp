@@ -1,0 +1,528 @@
+// olmu-bench [--sizes 1000,10000,100000] [--keep]
+//
+// Generates registers of non-conformities (1 to 3 steps each, the delivered
+// services, stages, points, descriptions, decisions, items and drugs, dates
+// over five years, monthly observation periods) in a temporary folder, then
+// times each operation of the program against the single equivalent query
+// run through the SQLite C API, in the same run, and prints a table:
+// operation, rows, program time, raw time, ratio, peak memory.
+#include "cli/Cli.h"
+#include "app/MainWindow.h"
+#include "register/AnalyseNc.h"
+#include "register/ExportNc.h"
+#include "register/NonConformitePage.h"
+#include "register/Pivot.h"
+#include "register/Registre.h"
+#include "storage/Datas_dmd.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <psapi.h>
+#endif
+
+using namespace olmu;
+
+namespace {
+
+// ---- peak memory ---------------------------------------------------------------
+
+void resetPeak()
+{
+#ifdef Q_OS_LINUX
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+#endif
+}
+
+double peakMb()
+{
+#if defined(Q_OS_LINUX)
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+#elif defined(Q_OS_WIN)
+    PROCESS_MEMORY_COUNTERS pmc;
+    if (GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof(pmc)))
+        return double(pmc.PeakWorkingSetSize) / (1024.0 * 1024.0);
+    return 0;
+#else
+    return 0;
+#endif
+}
+
+// ---- raw SQLite ----------------------------------------------------------------
+
+struct Raw
+{
+    sqlite3 *db = nullptr;
+    explicit Raw(const QString &file)
+    {
+        sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~Raw() { sqlite3_close(db); }
+    void exec(const char *sql)
+    {
+        char *err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::fprintf(stderr, "%s: %s\n", sql, err);
+            sqlite3_free(err);
+        }
+    }
+    // Steps every row, reading every column as text; returns the rows.
+    qint64 step(const QByteArray &sql, const QList<QByteArray> &binds = {},
+                const std::function<void(sqlite3_stmt *)> &row = {})
+    {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+            return -1;
+        }
+        for (int i = 0; i < binds.size(); ++i)
+            sqlite3_bind_text(st, i + 1, binds.at(i).constData(), int(binds.at(i).size()),
+                              SQLITE_TRANSIENT);
+        qint64 n = 0;
+        const int cols = sqlite3_column_count(st);
+        volatile size_t sink = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            if (row)
+                row(st);
+            else
+                for (int c = 0; c < cols; ++c)
+                    sink += size_t(sqlite3_column_bytes(st, c))
+                            + size_t(sqlite3_column_text(st, c) != nullptr);
+            ++n;
+        }
+        sqlite3_finalize(st);
+        return n;
+    }
+    QList<qint64> keys(const char *sql)
+    {
+        QList<qint64> k;
+        step(sql, {}, [&k](sqlite3_stmt *st) { k.append(sqlite3_column_int64(st, 0)); });
+        return k;
+    }
+};
+
+// ---- generation ------------------------------------------------------------------
+
+void genere(const QString &qualite, int n)
+{
+    Raw raw(qualite);
+    QRandomGenerator rnd(20261214u + quint32(n));
+    const QList<qint64> services = raw.keys("select SE_COMPTEUR from Service");
+    const QList<qint64> decisions = raw.keys("select DE_COMPTEUR from Decision");
+    const QList<qint64> molecules = raw.keys("select MO_COMPTEUR from Molecule");
+    const QList<qint64> users = raw.keys("select UT_COMPTEUR from Utilisateur");
+    // stage -> point -> description, as the step window offers them
+    QList<std::array<qint64, 3>> chemins;
+    raw.step("select PO_ETAPE, PO_COMPTEUR, DE_COMPTEUR from Description join Point on PO_COMPTEUR "
+             "= DE_POINT",
+             {}, [&chemins](sqlite3_stmt *st) {
+                 chemins.append({sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1),
+                                 sqlite3_column_int64(st, 2)});
+             });
+    QHash<int, QList<qint64>> items; // category -> items
+    raw.step("select PA_CATEGORIE, PA_COMPTEUR from Parametres", {}, [&items](sqlite3_stmt *st) {
+        items[int(sqlite3_column_int64(st, 0))].append(sqlite3_column_int64(st, 1));
+    });
+    auto pick = [&rnd](const QList<qint64> &l) -> qint64 {
+        return l.isEmpty() ? 0 : l.at(int(rnd.bounded(int(l.size()))));
+    };
+    auto item = [&](int categorie) -> qint64 {
+        return rnd.bounded(100) < 30 ? pick(items.value(categorie)) : 0;
+    };
+    raw.exec("delete from Etape_NonConformite; delete from NonConformite; delete from Periode");
+    raw.exec("begin");
+    sqlite3_stmt *nc = nullptr, *step = nullptr;
+    sqlite3_prepare_v2(raw.db,
+                       "insert into NonConformite (NC_COMPTEUR, NC_NUMERO, NC_DATE, NC_SAISI_PAR, "
+                       "NC_PERSONNE, NC_COMMENTAIRE, NC_ORDONNANCIER, NC_SERVICE, NC_EQ_ISOLATEUR, "
+                       "NC_EQ_ACIDE, NC_EQ_AUTOMATE, NC_EQ_MAINTENANCE, NC_EQ_STERILITE, "
+                       "NC_EN_ZAC, NC_EN_MAINTENANCE, NC_EN_ELIMINATION, NC_EN_DATE, NC_EN_LECTURE, "
+                       "NC_MOLECULE, NC_POSOLOGIE, NC_ANTICIPATION) values "
+                       "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                       -1, &nc, nullptr);
+    sqlite3_prepare_v2(raw.db,
+                       "insert into Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, EN_DESCRIPTION, "
+                       "EN_DECISION, EN_GR_PATIENT, EN_GR_PERSONNEL, EN_GR_PROCESS) values "
+                       "(?,?,?,?,?,?,?,?)",
+                       -1, &step, nullptr);
+    const QDate debut(2021, 1, 1);
+    const int jours = int(debut.daysTo(QDate(2025, 12, 31)));
+    const char *personnes[] = {"Dr Martin", "Mme Bernard", "M. Petit", "Dr Durand", "Mme Leroy"};
+    QList<QDate> dates;
+    for (int i = 0; i < n; ++i)
+        dates.append(debut.addDays(rnd.bounded(jours + 1)));
+    std::sort(dates.begin(), dates.end());
+    for (int i = 0; i < n; ++i) {
+        int b = 1;
+        const QByteArray date = dates.at(i).toString(Qt::ISODate).toLatin1();
+        const QByteArray commentaire
+            = QByteArray("Constat n° ") + QByteArray::number(i + 1) + " : préparation vérifiée";
+        const QByteArray ordonnancier = QByteArray::number(100000 + i);
+        sqlite3_bind_int64(nc, b++, i + 1);
+        sqlite3_bind_int64(nc, b++, i + 1);
+        sqlite3_bind_text(nc, b++, date.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(nc, b++, pick(users));
+        sqlite3_bind_text(nc, b++, personnes[rnd.bounded(5)], -1, SQLITE_STATIC);
+        sqlite3_bind_text(nc, b++, commentaire.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(nc, b++, ordonnancier.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(nc, b++, rnd.bounded(100) < 97 ? pick(services) : 0);
+        sqlite3_bind_text(nc, b++, rnd.bounded(2) ? "Isolateur 1" : "Isolateur 2", -1,
+                          SQLITE_STATIC);
+        for (int categorie : {1, 2, 6, 5, 7, 6, 4})
+            sqlite3_bind_int64(nc, b++, item(categorie));
+        if (rnd.bounded(100) < 20)
+            sqlite3_bind_text(nc, b++, date.constData(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(nc, b++);
+        sqlite3_bind_int64(nc, b++, rnd.bounded(10));
+        sqlite3_bind_int64(nc, b++, pick(molecules));
+        sqlite3_bind_text(nc, b++, "75 mg/m²", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(nc, b++, rnd.bounded(2));
+        sqlite3_step(nc);
+        sqlite3_reset(nc);
+        const int etapes = 1 + int(rnd.bounded(3));
+        for (int e = 0; e < etapes; ++e) {
+            const auto &c = chemins.at(int(rnd.bounded(int(chemins.size()))));
+            sqlite3_bind_int64(step, 1, i + 1);
+            sqlite3_bind_int64(step, 2, c[0]);
+            sqlite3_bind_int64(step, 3, c[1]);
+            sqlite3_bind_int64(step, 4, c[2]);
+            sqlite3_bind_int64(step, 5, pick(decisions));
+            for (int g = 6; g <= 8; ++g)
+                sqlite3_bind_int64(step, g, rnd.bounded(5));
+            sqlite3_step(step);
+            sqlite3_reset(step);
+        }
+    }
+    sqlite3_finalize(nc);
+    sqlite3_finalize(step);
+    // Monthly periods over the five years, open, never computed.
+    sqlite3_stmt *pe = nullptr;
+    sqlite3_prepare_v2(raw.db,
+                       "insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) "
+                       "values (?, ?, ?, 0)",
+                       -1, &pe, nullptr);
+    for (QDate m = debut; m.year() <= 2025; m = m.addMonths(1)) {
+        const QByteArray a = m.toString(Qt::ISODate).toLatin1();
+        const QByteArray z = m.addMonths(1).addDays(-1).toString(Qt::ISODate).toLatin1();
+        sqlite3_bind_text(pe, 1, a.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(pe, 2, z.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(pe, 3, 500 + rnd.bounded(1500));
+        sqlite3_step(pe);
+        sqlite3_reset(pe);
+    }
+    sqlite3_finalize(pe);
+    raw.exec("commit");
+}
+
+// ---- timing ----------------------------------------------------------------------
+
+struct Ligne
+{
+    QString operation;
+    int lignes;
+    double programme;
+    double brut;
+    double memoire;
+};
+QList<Ligne> g_lignes;
+
+double chrono(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Best of `fois` runs of each side; the peak memory of the program's side.
+void mesure(const QString &operation, int lignes, const std::function<void()> &programme,
+            const std::function<void()> &brut, int fois = 1,
+            const std::function<void()> &avant = {})
+{
+    double p = 1e300, b = 1e300, mem = 0;
+    for (int i = 0; i < fois; ++i) {
+        if (avant)
+            avant();
+        b = std::min(b, chrono(brut));
+        if (avant)
+            avant();
+        resetPeak();
+        p = std::min(p, chrono(programme));
+        mem = std::max(mem, peakMb());
+    }
+    g_lignes.append({operation, lignes, p, b, mem});
+    std::fprintf(stderr, "  %-45s %8d  %10.1f ms  %10.1f ms\n", qPrintable(operation), lignes, p,
+                 b);
+}
+
+void imprime()
+{
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    const QString tete = QStringLiteral("| Opération | Non-conformités | Programme (ms) | "
+                                        "Requête brute (ms) | Rapport | Mémoire max (Mo) |");
+    out << tete << '\n' << "|---|---:|---:|---:|---:|---:|\n";
+    for (const Ligne &l : std::as_const(g_lignes)) {
+        out << "| " << l.operation << " | " << l.lignes << " | "
+            << QString::number(l.programme, 'f', 1) << " | " << QString::number(l.brut, 'f', 1)
+            << " | " << QString::number(l.brut > 0 ? l.programme / l.brut : 0, 'f', 2) << " | "
+            << QString::number(l.memoire, 'f', 0) << " |\n";
+    }
+}
+
+// The raw CSV dump of a query to a file.
+void dumpCsv(Raw &raw, const QByteArray &sql, const QList<QByteArray> &binds, const QString &file)
+{
+    FILE *f = std::fopen(QFile::encodeName(file).constData(), "wb");
+    raw.step(sql, binds, [f](sqlite3_stmt *st) {
+        const int cols = sqlite3_column_count(st);
+        for (int c = 0; c < cols; ++c) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+            if (c)
+                std::fputc(';', f);
+            if (t) {
+                std::fputc('"', f);
+                std::fputs(t, f);
+                std::fputc('"', f);
+            }
+        }
+        std::fputc('\n', f);
+    });
+    std::fclose(f);
+}
+
+void banc(int n, const QString &programDir, const QString &tmp)
+{
+    const QString dir = QDir(tmp).filePath(QStringLiteral("r%1").arg(n));
+    const QString rawDir = QDir(tmp).filePath(QStringLiteral("raw%1").arg(n));
+    QDir().mkpath(dir);
+    QDir().mkpath(rawDir);
+    for (const char *f : {TdmdDatas::MainFileName, TdmdDatas::QualityFileName}) {
+        const QString name = QString::fromLatin1(f);
+        QFile::copy(QDir(programDir).filePath(name), QDir(dir).filePath(name));
+        QFile::setPermissions(QDir(dir).filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const QString qualite = QDir(dir).filePath(QString::fromLatin1(TdmdDatas::QualityFileName));
+    const QString main = QDir(dir).filePath(QString::fromLatin1(TdmdDatas::MainFileName));
+    std::fprintf(stderr, "Registre de %d non-conformités...\n", n);
+    genere(qualite, n);
+    // The raw side writes on its own copy.
+    const QString qualiteBrut = QDir(rawDir).filePath(QString::fromLatin1(TdmdDatas::QualityFileName));
+    QFile::copy(qualite, qualiteBrut);
+    QFile::copy(main, QDir(rawDir).filePath(QString::fromLatin1(TdmdDatas::MainFileName)));
+    Raw raw(qualiteBrut);
+    raw.step("select * from NonConformite"); // both sides start with a warm cache
+    raw.step("select * from Etape_NonConformite");
+
+    // olmu-cli open: both files opened, every table counted.
+    mesure(
+        QStringLiteral("olmu-cli open"), n,
+        [&] {
+            TdmdDatas dm;
+            dm.setDataDir(dir);
+            dm.OuvreBaseDonnees();
+            dm.OuvreBaseQualite();
+            QString sortie;
+            QTextStream out(&sortie), err(&sortie);
+            cli::Context ctx {&dm, out, err, {}};
+            cli::runOpen(ctx);
+        },
+        [&] {
+            for (const QString &file : {main, qualiteBrut}) {
+                Raw r(file);
+                const QList<QByteArray> tables = [&r] {
+                    QList<QByteArray> t;
+                    r.step("select name from sqlite_master where type='table' and name not like "
+                           "'sqlite%'",
+                           {}, [&t](sqlite3_stmt *st) {
+                               t.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                           });
+                    return t;
+                }();
+                for (const QByteArray &t : tables)
+                    r.step("select count(*) from \"" + t + "\"");
+            }
+        },
+        3);
+
+    TdmdDatas dm;
+    dm.setDataDir(dir);
+    dm.OuvreBaseDonnees();
+    dm.OuvreBaseQualite();
+
+    // The register tab up to its first screen.
+    mesure(
+        QStringLiteral("Onglet registre (premier écran)"), n,
+        [&] {
+            NonConformitePage page(&dm);
+            page.resize(1000, 700);
+            page.show();
+            page.tsNonConformiteShow();
+            QApplication::processEvents();
+        },
+        [&] {
+            raw.step("select count(*) from NonConformite");
+            raw.step("select NC_NUMERO, NC_DATE, NC_ORDONNANCIER, NC_PERSONNE, NC_SAISI_PAR from "
+                     "NonConformite order by NC_NUMERO limit 40");
+        },
+        3);
+
+    TableAnalyse table;
+    mesure(
+        QStringLiteral("Table d'analyse"), n, [&] { table.remplit(qualite); },
+        [&] { raw.step(RequeteAnalyse()); }, 3);
+    mesure(
+        QStringLiteral("Table d'analyse + pivot par défaut"), n,
+        [&] {
+            table.remplit(qualite);
+            CalculePivot(table, DispositionParDefaut(table));
+        },
+        [&] { raw.step(RequeteAnalyse()); }, 3);
+    DispositionPivot deuxAxes = DispositionParDefaut(table);
+    deuxAxes.colonnes = {*ChampParNom(table, QStringLiteral("DATE:annee")), ChampPivot::mesures()};
+    mesure(
+        QStringLiteral("Pivot service × année (table remplie)"), n,
+        [&] { CalculePivot(table, deuxAxes); },
+        [&] {
+            raw.step("select SE_NOM, substr(NC_DATE, 1, 4), count(*) from NonConformite left join "
+                     "Service on SE_COMPTEUR = NC_SERVICE group by 1, 2");
+        },
+        3);
+
+    const QList<QByteArray> bornes = {"2021-01-01", "2025-12-31"};
+    mesure(
+        QStringLiteral("Export détaillé (.xlsx / CSV brut)"), n,
+        [&] {
+            ExporteNonConformites(dm.dbQualite(), DocumentExport::Detail, QDate(2021, 1, 1),
+                                  QDate(2025, 12, 31),
+                                  QDir(dir).filePath(QStringLiteral("detail.xlsx")));
+        },
+        [&] {
+            dumpCsv(raw, RequeteExport(DocumentExport::Detail), bornes,
+                    QDir(rawDir).filePath(QStringLiteral("detail.csv")));
+        });
+
+    // Every open period, first compute (no count yet), then again.
+    const char *raz = "update Periode set PE_NB_NC = null, PE_PCT_NC = null";
+    const char *recalcul
+        = "update Periode set PE_NB_NC = (select count(NC_COMPTEUR) from NonConformite where "
+          "NC_DATE between PE_DEBUT and PE_FIN), PE_PCT_NC = round(100.0 * (select "
+          "count(NC_COMPTEUR) from NonConformite where NC_DATE between PE_DEBUT and PE_FIN) / "
+          "PE_NB_PREP, 3) where PE_TERMINEE = 0";
+    Raw rawProgramme(qualite);
+    mesure(
+        QStringLiteral("Recalcul des périodes (premier)"), n,
+        [&] { CalculePeriodes(dm.tblPeriodeQualite); }, [&] { raw.exec(recalcul); }, 1,
+        [&] {
+            raw.exec(raz);
+            rawProgramme.exec(raz);
+            dm.tblPeriodeQualite->refresh();
+        });
+    mesure(
+        QStringLiteral("Recalcul des périodes (suivant)"), n,
+        [&] { CalculePeriodes(dm.tblPeriodeQualite); }, [&] { raw.exec(recalcul); }, 3);
+
+    mesure(
+        QStringLiteral("Suppression avec renumérotation"), n,
+        [&] {
+            dm.tblNonConformite->setCurrentRow(dm.tblNonConformite->recordCount() / 2);
+            SupprimeNonConformite(dm.tblNonConformite);
+            RenumeroteNonConformites(dm.tblNonConformite);
+        },
+        [&] {
+            raw.exec("begin");
+            raw.exec("delete from Etape_NonConformite where EN_NC = (select NC_COMPTEUR from "
+                     "NonConformite order by NC_NUMERO limit 1 offset (select count(*) / 2 from "
+                     "NonConformite))");
+            raw.exec("delete from NonConformite where NC_COMPTEUR not in (select EN_NC from "
+                     "Etape_NonConformite)");
+            raw.exec("update NonConformite set NC_NUMERO = r.n from (select NC_COMPTEUR k, "
+                     "row_number() over (order by NC_COMPTEUR) n from NonConformite) r "
+                     "where r.k = NonConformite.NC_COMPTEUR");
+            raw.exec("commit");
+        });
+
+    // The main window: a process started until the first screen is shown,
+    // against a process that shows a bare Qt window.
+    auto lance = [&](const QString &mode) {
+        QProcess p;
+        p.start(QCoreApplication::applicationFilePath(), {mode, dir});
+        p.waitForFinished(120000);
+    };
+    mesure(
+        QStringLiteral("Démarrage de la fenêtre (processus, contre fenêtre Qt nue)"), n,
+        [&] { lance(QStringLiteral("--fenetre")); }, [&] { lance(QStringLiteral("--nue")); }, 3);
+}
+
+// Child processes of the window start measure.
+int enfant(const QString &mode, const QString &dir)
+{
+    if (mode == QLatin1String("--nue")) {
+        QMainWindow w;
+        w.resize(1000, 700);
+        w.show();
+        QApplication::processEvents();
+        return 0;
+    }
+    TdmdDatas dm;
+    dm.setDataDir(dir);
+    auto w = TfrmMain::create(&dm, QDir(dir).filePath(QStringLiteral("bench.ini")));
+    if (!w)
+        return 1;
+    w->show();
+    QApplication::processEvents();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    if (argc == 3 && (qstrcmp(argv[1], "--nue") == 0 || qstrcmp(argv[1], "--fenetre") == 0))
+        return enfant(QString::fromLatin1(argv[1]), QString::fromLocal8Bit(argv[2]));
+    QList<int> sizes = {1000, 10000, 100000};
+    bool keep = false;
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--sizes") && i + 1 < args.size()) {
+            sizes.clear();
+            for (const QString &s : args.at(++i).split(QLatin1Char(',')))
+                sizes.append(s.toInt());
+        } else if (args.at(i) == QLatin1String("--keep")) {
+            keep = true;
+        }
+    }
+    QTemporaryDir tmp;
+    tmp.setAutoRemove(!keep);
+    if (keep)
+        std::fprintf(stderr, "Dossier : %s\n", qPrintable(tmp.path()));
+    for (int n : sizes)
+        banc(n, QCoreApplication::applicationDirPath(), tmp.path());
+    imprime();
+    return 0;
+}

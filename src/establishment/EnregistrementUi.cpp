@@ -1,0 +1,90 @@
+#include "establishment/EnregistrementUi.h"
+
+#include "common/Background.h"
+#include "common/DataWidgets.h"
+#include "common/Prompts.h"
+#include "establishment/Enregistrement.h"
+#include "establishment/IdentificationPage.h"
+#include "net/NetworkSettings.h"
+#include "storage/Datas_dmd.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace olmu {
+
+EnregistrementUi::EnregistrementUi(TdmdDatas *dm, IdentificationPage *page,
+                                   const QString &settingsFile)
+    : QObject(page)
+    , m_dm(dm)
+    , m_page(page)
+    , m_settingsFile(settingsFile)
+{
+    page->btnEnregistrer->setEnabled(true);
+    connect(page->btnEnregistrer, &QPushButton::clicked, this,
+            &EnregistrementUi::btnEnregistrerClick);
+}
+
+EnregistrementUi::~EnregistrementUi()
+{
+    if (m_transfer)
+        m_transfer->cancel();
+    if (m_thread)
+        m_thread->wait();
+}
+
+void EnregistrementUi::btnEnregistrerClick()
+{
+    if (busy())
+        return;
+    DataTable *et = m_dm->tblEtablissement;
+    ValideSaisie(et);
+    if (const ChampObligatoire *vide = premierChampVide(et)) {
+        const QHash<QString, QLineEdit *> boxes {
+            {QStringLiteral("ET_NOM"), m_page->edtET_NOM},
+            {QStringLiteral("ET_CP"), m_page->edtET_CP},
+            {QStringLiteral("ET_VILLE"), m_page->edtET_VILLE},
+            {QStringLiteral("ET_REFERENT"), m_page->edtET_REFERENT},
+            {QStringLiteral("ET_MAIL"), m_page->edtET_MAIL}};
+        prompts().information(m_page, vide->message);
+        if (QLineEdit *box = boxes.value(vide->field))
+            box->setFocus();
+        return;
+    }
+    m_page->labStatut->setText(texteConnexionEnCours());
+    m_page->btnEnregistrer->setEnabled(false);
+    m_page->memReponse->clear();
+
+    const net::NetworkSettings settings = net::NetworkSettings::load(m_settingsFile);
+    const QString url = settings.registrationUrl();
+    const auto form = formulaireEnregistrement(et, systemeExploitation());
+    m_transfer = std::make_shared<net::Transfer>();
+    m_transfer->setCaFile(settings.caFile);
+    auto transfer = m_transfer;
+    m_thread = runInBackground<net::Result>(
+        this, [transfer, url, form] { return transfer->postForm(url, form); },
+        [this](net::Result r) {
+            m_thread = nullptr;
+            m_page->btnEnregistrer->setEnabled(true);
+            if (!r.body.isEmpty())
+                m_page->memReponse->appendPlainText(QString::fromUtf8(r.body));
+            QString error = r.error;
+            const std::optional<int> numero = r.ok ? numeroEnregistrement(r.body) : std::nullopt;
+            if (r.ok && !numero)
+                error = QStringLiteral("la réponse du serveur n'est pas un numéro "
+                                       "d'enregistrement.");
+            if (numero && enregistreNumero(m_dm->tblEtablissement, *numero, &error)) {
+                m_page->labStatut->setText(texteEnregistrementEffectue());
+                emit finished(true);
+                return;
+            }
+            m_page->labStatut->setText(texteEnregistrementEchoue());
+            prompts().information(m_page, messageEnregistrementEchoue(error));
+            emit finished(false);
+        });
+}
+
+} // namespace olmu

@@ -1,0 +1,42 @@
+// "Analyses" of the register: each time it is shown, the whole register is
+// flattened into the analysis table and the default layout is set again;
+// "Données" shows the pivot grid, "Graphique" its chart.
+#pragma once
+
+#include "register/AnalyseNc.h"
+
+#include <QWidget>
+
+class QTabWidget;
+
+namespace olmu {
+
+class PivotDonnees;
+class PivotGraphique;
+class TdmdDatas;
+
+class AnalysePage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit AnalysePage(TdmdDatas *dm, QWidget *parent = nullptr);
+
+    QTabWidget *pgcAnalyseNc = nullptr;
+    PivotDonnees *tsAnalyseNcDonnees = nullptr;
+    PivotGraphique *tsAnalyseNcGraphe = nullptr;
+
+    // Refills the table and sets the default layout.
+    void tsAnalyseShow();
+    // Redraws the chart from the current layout.
+    void tsAnalyseNcGrapheShow();
+    const TableAnalyse &table() const { return m_table; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TdmdDatas *m_dm;
+    TableAnalyse m_table;
+};
+
+} // namespace olmu

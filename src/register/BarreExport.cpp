@@ -1,0 +1,87 @@
+#include "register/BarreExport.h"
+
+#include "common/Prompts.h"
+#include "register/ExportNc.h"
+#include "storage/Datas_dmd.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QProgressDialog>
+#include <QPushButton>
+
+namespace olmu {
+
+BarreExport::BarreExport(TdmdDatas *dm, QWidget *parent) : QWidget(parent), m_dm(dm)
+{
+    setObjectName(QStringLiteral("pnlExport"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    cbbExport = new QComboBox(this);
+    cbbExport->setObjectName(QStringLiteral("cbbExport"));
+    cbbExport->addItems(DocumentsExport());
+    cbbExport->setCurrentIndex(-1);
+    cbbExport->setPlaceholderText(QStringLiteral("Document à exporter"));
+    cbbExport->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    btnExporter = new QPushButton(QStringLiteral("Exporter"), this);
+    btnExporter->setObjectName(QStringLiteral("btnExporter"));
+    // No tooltip; the hint goes to the status bar.
+    btnExporter->setToolTip(QString());
+    btnExporter->setStatusTip(QStringLiteral("Exporte le document sélectionné au format Excel"));
+    layout->addWidget(cbbExport);
+    layout->addWidget(btnExporter);
+    connect(btnExporter, &QPushButton::clicked, this, &BarreExport::btnExporterClick);
+}
+
+void BarreExport::btnExporterClick()
+{
+    if (cbbExport->currentIndex() < 0) {
+        prompts().information(this, QStringLiteral("Veuillez sélectionner le document à exporter"));
+        cbbExport->setFocus();
+        return;
+    }
+    const DocumentExport document
+        = cbbExport->currentIndex() == 0 ? DocumentExport::Liste : DocumentExport::Detail;
+    DataTable *periodes = m_dm->tblPeriodeQualite;
+    // The period being typed is the one exported.
+    ValideSaisie(periodes);
+    const bool existe = periodes->currentRow() >= 0;
+    const QVariant debut = existe ? periodes->value(QStringLiteral("PE_DEBUT")) : QVariant();
+    const QVariant fin = existe ? periodes->value(QStringLiteral("PE_FIN")) : QVariant();
+    const QString refus = ControlePeriodeExport(existe, debut, fin);
+    if (!refus.isEmpty()) {
+        prompts().information(this, refus);
+        return;
+    }
+    QString fichier
+        = prompts().saveFile(this, QStringLiteral("Exporter"), NomFichierExport(document),
+                             QStringLiteral("Fichiers Excel (*.xlsx)"));
+    if (fichier.isEmpty())
+        return;
+    if (QFileInfo(fichier).suffix().isEmpty())
+        fichier += QStringLiteral(".xlsx");
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QProgressDialog progression(QStringLiteral("Exportation en cours..."), QString(), 0, 0, this);
+    progression.setObjectName(QStringLiteral("dlgProgressionExport"));
+    progression.setWindowTitle(QStringLiteral("Exporter"));
+    progression.setCancelButton(nullptr);
+    progression.setWindowModality(Qt::WindowModal);
+    progression.setMinimumDuration(0);
+    progression.show();
+    QApplication::processEvents();
+    const ResultatExport r = ExporteNonConformites(
+        m_dm->dbQualite(), document, debut.toDate(), fin.toDate(), fichier, [&](int lignes) {
+            progression.setLabelText(
+                QStringLiteral("Exportation en cours... (%1 lignes)").arg(lignes));
+            QApplication::processEvents();
+            return true;
+        });
+    progression.close();
+    QApplication::restoreOverrideCursor();
+    prompts().information(this, r.ok ? MessageFinExport(r.lignes, fichier) : r.erreur);
+}
+
+} // namespace olmu

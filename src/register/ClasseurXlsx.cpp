@@ -1,0 +1,278 @@
+#include "register/ClasseurXlsx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QVector>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+
+namespace olmu {
+
+namespace {
+
+// Widths in characters of the default font, as the spreadsheet counts them.
+constexpr double LargeurMin = 6.0;
+constexpr double LargeurMax = 80.0;
+// The spreadsheet keeps at most this many characters in a cell.
+constexpr int TexteMax = 32767;
+
+int caracteresUtf8(const char *s, int n)
+{
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+} // namespace
+
+struct ClasseurXlsx::Private
+{
+    lxw_workbook *workbook = nullptr;
+    lxw_worksheet *sheet = nullptr;
+    lxw_format *cellule = nullptr; // thin border
+    lxw_format *titre = nullptr; // bold, thin border
+    lxw_format *date = nullptr; // dd/mm/yyyy, thin border
+    lxw_format *decimal2 = nullptr;
+    QString target, temporary;
+    QByteArray tmpDir; // kept alive while the workbook is open
+    QVector<int> widths; // characters
+    QVector<bool> written; // cells of the current row already written
+    int columns = 0;
+    lxw_row_t row = 1; // next data row (0 holds the titles)
+    int rows = 0;
+    bool failed = false;
+
+    void mesure(int column, int chars)
+    {
+        if (column >= 0 && column < widths.size() && chars > widths[column])
+            widths[column] = chars;
+    }
+    bool prend(int column)
+    {
+        if (!sheet || column < 0 || column >= columns)
+            return false;
+        written[column] = true;
+        return true;
+    }
+    void verifie(lxw_error e)
+    {
+        if (e != LXW_NO_ERROR)
+            failed = true;
+    }
+};
+
+ClasseurXlsx::ClasseurXlsx() : d(std::make_unique<Private>()) { }
+
+ClasseurXlsx::~ClasseurXlsx()
+{
+    if (d->workbook) {
+        // Abandoned: the partial file goes away.
+        workbook_close(d->workbook);
+        QFile::remove(d->temporary);
+    }
+}
+
+bool ClasseurXlsx::ouvre(const QString &fileName, const QString &sheetName,
+                         const QStringList &titles, QString *error)
+{
+    const QFileInfo info(fileName);
+    d->target = info.absoluteFilePath();
+    if (!info.absoluteDir().exists()) {
+        if (error)
+            *error = QStringLiteral("Impossible de créer le fichier \"%1\" : le dossier n'existe pas.")
+                         .arg(QDir::toNativeSeparators(d->target));
+        return false;
+    }
+    // Written under a plain name beside the target, then renamed: the engine
+    // takes 8-bit file names, and a half-written file never carries the name.
+    d->temporary = info.absoluteDir().filePath(
+        QStringLiteral(".olmu-%1.xlsx.tmp")
+            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    d->tmpDir = QFile::encodeName(QDir::toNativeSeparators(QDir::tempPath()));
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = d->tmpDir.data();
+    const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(d->temporary));
+    d->workbook = workbook_new_opt(path.constData(), &options);
+    if (!d->workbook) {
+        if (error)
+            *error = QStringLiteral("Impossible de créer le fichier \"%1\".")
+                         .arg(QDir::toNativeSeparators(d->target));
+        return false;
+    }
+    d->sheet = workbook_add_worksheet(d->workbook, sheetName.left(31).toUtf8().constData());
+    d->cellule = workbook_add_format(d->workbook);
+    format_set_border(d->cellule, LXW_BORDER_THIN);
+    d->titre = workbook_add_format(d->workbook);
+    format_set_border(d->titre, LXW_BORDER_THIN);
+    format_set_bold(d->titre);
+    d->date = workbook_add_format(d->workbook);
+    format_set_border(d->date, LXW_BORDER_THIN);
+    format_set_num_format(d->date, "dd/mm/yyyy");
+    d->decimal2 = workbook_add_format(d->workbook);
+    format_set_border(d->decimal2, LXW_BORDER_THIN);
+    format_set_num_format(d->decimal2, "#,##0.00");
+
+    d->columns = int(titles.size());
+    d->widths.fill(0, d->columns);
+    d->written.fill(false, d->columns);
+    for (int c = 0; c < d->columns; ++c) {
+        const QByteArray utf8 = titles.at(c).toUtf8();
+        d->verifie(worksheet_write_string(d->sheet, 0, lxw_col_t(c), utf8.constData(), d->titre));
+        // Bold letters are a little wider.
+        d->mesure(c, int(titles.at(c).size()) + 1);
+    }
+    worksheet_freeze_panes(d->sheet, 1, 0);
+    return true;
+}
+
+void ClasseurXlsx::texte(int column, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    texteUtf8(column, utf8.constData(), int(utf8.size()));
+}
+
+void ClasseurXlsx::texteUtf8(int column, const char *utf8, int length)
+{
+    if (!d->prend(column))
+        return;
+    if (length <= 0) {
+        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->cellule));
+        return;
+    }
+    QByteArray copy;
+    if (length > TexteMax) {
+        // The spreadsheet keeps at most TexteMax characters.
+        QString s = QString::fromUtf8(utf8, length);
+        if (s.size() > TexteMax)
+            s.truncate(TexteMax);
+        copy = s.toUtf8();
+        utf8 = copy.constData();
+        length = int(copy.size());
+    }
+    d->verifie(worksheet_write_string(d->sheet, d->row, lxw_col_t(column), utf8, d->cellule));
+    // A long text wraps on screen anyway: the widest line decides.
+    int widest = 0, start = 0;
+    for (int i = 0; i <= length; ++i) {
+        if (i == length || utf8[i] == '\n') {
+            widest = qMax(widest, caracteresUtf8(utf8 + start, i - start));
+            start = i + 1;
+        }
+    }
+    d->mesure(column, widest);
+}
+
+void ClasseurXlsx::entier(int column, qint64 value)
+{
+    if (!d->prend(column))
+        return;
+    d->verifie(
+        worksheet_write_number(d->sheet, d->row, lxw_col_t(column), double(value), d->cellule));
+    d->mesure(column, int(QString::number(value).size()));
+}
+
+void ClasseurXlsx::nombre(int column, double value, int decimals)
+{
+    if (!d->prend(column))
+        return;
+    if (!std::isfinite(value)) {
+        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->cellule));
+        return;
+    }
+    lxw_format *format = decimals == 2 ? d->decimal2 : d->cellule;
+    d->verifie(worksheet_write_number(d->sheet, d->row, lxw_col_t(column), value, format));
+    d->mesure(column, int(QString::number(value, 'f', decimals < 0 ? 2 : decimals).size()) + 1);
+}
+
+void ClasseurXlsx::date(int column, const QDate &date)
+{
+    if (!d->prend(column))
+        return;
+    if (!date.isValid()) {
+        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->cellule));
+        return;
+    }
+    lxw_datetime dt = {date.year(), date.month(), date.day(), 0, 0, 0.0};
+    d->verifie(worksheet_write_datetime(d->sheet, d->row, lxw_col_t(column), &dt, d->date));
+    d->mesure(column, 10);
+}
+
+void ClasseurXlsx::booleen(int column, bool value)
+{
+    texte(column, value ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+void ClasseurXlsx::gras(int column, const QString &text)
+{
+    if (!d->prend(column))
+        return;
+    const QByteArray utf8 = text.left(TexteMax).toUtf8();
+    if (utf8.isEmpty())
+        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->titre));
+    else
+        d->verifie(
+            worksheet_write_string(d->sheet, d->row, lxw_col_t(column), utf8.constData(), d->titre));
+    d->mesure(column, int(text.size()) + 1);
+}
+
+void ClasseurXlsx::finLigne()
+{
+    if (!d->sheet)
+        return;
+    for (int c = 0; c < d->columns; ++c) {
+        if (!d->written[c])
+            d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(c), d->cellule));
+        d->written[c] = false;
+    }
+    ++d->row;
+    ++d->rows;
+}
+
+int ClasseurXlsx::lignes() const
+{
+    return d->rows;
+}
+
+bool ClasseurXlsx::ferme(QString *error)
+{
+    if (!d->workbook)
+        return false;
+    for (int c = 0; c < d->columns; ++c) {
+        const double width = qBound(LargeurMin, d->widths[c] + 2.0, LargeurMax);
+        worksheet_set_column(d->sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+    }
+    const lxw_error e = workbook_close(d->workbook);
+    d->workbook = nullptr;
+    d->sheet = nullptr;
+    const QString where = QDir::toNativeSeparators(d->target);
+    if (e != LXW_NO_ERROR || d->failed) {
+        QFile::remove(d->temporary);
+        if (error)
+            *error = QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit (%2).")
+                         .arg(where, QString::fromUtf8(lxw_strerror(e)));
+        return false;
+    }
+    if (QFile::exists(d->target) && !QFile::remove(d->target)) {
+        QFile::remove(d->temporary);
+        if (error)
+            *error = QStringLiteral("Le fichier \"%1\" ne peut pas être remplacé : il est peut-être "
+                                    "ouvert dans une autre application.")
+                         .arg(where);
+        return false;
+    }
+    if (!QFile::rename(d->temporary, d->target)) {
+        QFile::remove(d->temporary);
+        if (error)
+            *error = QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit.").arg(where);
+        return false;
+    }
+    return true;
+}
+
+} // namespace olmu

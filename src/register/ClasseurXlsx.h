@@ -1,0 +1,50 @@
+// Writes one worksheet of an Excel workbook (.xlsx), row by row: a title row
+// in bold and frozen, then the data rows. Every cell has a thin border, empty
+// ones too; column widths follow the longest content. Rows are streamed to
+// disk as they are written, so the memory used does not grow with the rows.
+// The file appears under its name only once complete.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace olmu {
+
+class ClasseurXlsx
+{
+public:
+    ClasseurXlsx();
+    ~ClasseurXlsx();
+    ClasseurXlsx(const ClasseurXlsx &) = delete;
+    ClasseurXlsx &operator=(const ClasseurXlsx &) = delete;
+
+    // Starts the workbook `fileName` with one sheet `sheet` and its title row.
+    // False when it cannot be created (`error` then holds the French message).
+    bool ouvre(const QString &fileName, const QString &sheet, const QStringList &titles,
+               QString *error = nullptr);
+
+    // Cells of the current data row, by column (0-based). A column left out
+    // of a row is written as an empty bordered cell.
+    void texte(int column, const QString &text);
+    // `utf8`: `length` bytes followed by a terminating zero.
+    void texteUtf8(int column, const char *utf8, int length);
+    void entier(int column, qint64 value);
+    void nombre(int column, double value, int decimals = -1); // -1: as it is
+    void date(int column, const QDate &date); // shown dd/mm/yyyy; invalid: empty
+    void booleen(int column, bool value); // "True" / "False"
+    void gras(int column, const QString &text); // a text in bold (grid headings)
+    // Ends the current data row.
+    void finLigne();
+    int lignes() const; // data rows written so far
+
+    // Sets the widths, closes the workbook and moves it to its name.
+    bool ferme(QString *error = nullptr);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace olmu

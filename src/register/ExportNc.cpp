@@ -1,0 +1,272 @@
+#include "register/ExportNc.h"
+
+#include "register/AnalyseNc.h"
+#include "register/ClasseurXlsx.h"
+#include "register/LectureSqlite.h"
+#include "register/Pivot.h"
+
+#include <QDir>
+
+#include <cmath>
+
+namespace olmu {
+
+namespace {
+
+enum Genre { Texte, Entier, Date, Booleen };
+
+struct ColonneExport
+{
+    const char *titre;
+    Genre genre;
+};
+
+// Columns of the detailed list, in the order of the query below.
+const ColonneExport ColonnesDetail[] = {
+    {"NUMERO", Entier},
+    {"Ordonnancier", Texte},
+    {"DATE", Date},
+    {"PERSONNE", Texte},
+    {"SERVICE", Texte},
+    {"COMMENTAIRE", Texte},
+    {"ETAPE", Texte},
+    {"POINT", Texte},
+    {"DESCRIPTION", Texte},
+    {"DECISION", Texte},
+    {"GRAVITE_PATIENT", Entier},
+    {"GRAVITE_PERSONNEL", Entier},
+    {"GRAVITE_PROCESS", Entier},
+    {"ISOLATEUR", Texte},
+    {"NC_EQ_ACIDE", Texte},
+    {"NC_EQ_ACIDE_AUTRE", Texte},
+    {"NC_EQ_AUTOMATE", Texte},
+    {"NC_EQ_AUTOMATE_AUTRE", Texte},
+    {"NC_EQ_MAINTENANCE", Texte},
+    {"NC_EQ_MAINTENANCE_AUTRE", Texte},
+    {"NC_EQ_STERILITE", Texte},
+    {"NC_EQ_STERILITE_AUTRE", Texte},
+    {"NC_EQ_REFIGERATEUR", Texte},
+    {"NC_EQ_PC", Texte},
+    {"NC_EQ_ELECTRICITE", Texte},
+    {"NC_EQ_FUITE", Texte},
+    {"NC_EQ_CONGELATEUR", Texte},
+    {"NC_EQ_IMPRIMANTE", Texte},
+    {"NC_EQ_RESEAU", Texte},
+    {"NC_EQ_INCENDIE", Texte},
+    {"NC_EN_ZAC", Texte},
+    {"NC_EN_ZAC_AUTRE", Texte},
+    {"NC_EN_DATE", Date},
+    {"NC_EN_LECTURE", Entier},
+    {"NC_EN_LOCALISATION", Texte},
+    {"NC_EN_MAINTENANCE", Texte},
+    {"NC_EN_MAINTENANCE_AUTRE", Texte},
+    {"NC_EN_ELIMINATION", Texte},
+    {"NC_EN_ELIMINATION_AUTRE", Texte},
+    {"NC_MOLECULE", Texte},
+    {"NC_POSOLOGIE", Texte},
+    {"NC_ANTICIPATION", Booleen},
+};
+
+const ColonneExport ColonnesListe[] = {
+    {"NC_NUMERO", Entier},
+    {"ET_NOM", Texte},
+    {"PO_NOM", Texte},
+    {"DE_NOM", Texte},
+};
+
+// Inner joins: a non-conformity without steps, or a step whose stage, point
+// or description is missing, is not listed.
+const char SqlListe[] = "select NC_NUMERO, ET_NOM, PO_NOM, DE_NOM"
+                        " from Etape_NonConformite"
+                        " join NonConformite on NC_COMPTEUR = EN_NC"
+                        " join Etape on ET_COMPTEUR = EN_ETAPE"
+                        " join Point on PO_COMPTEUR = EN_POINT"
+                        " join Description on DE_COMPTEUR = EN_DESCRIPTION"
+                        " where NC_DATE between ? and ?"
+                        " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR";
+
+// The detailed list also needs the service and the decision (inner joins);
+// items and drug are looked up by key alone: 0, negative, empty or unknown
+// gives an empty text.
+QByteArray sqlDetail()
+{
+    return QByteArray(
+               "select NC_NUMERO, NC_ORDONNANCIER, NC_DATE, NC_PERSONNE, SE_NOM, NC_COMMENTAIRE,"
+               " ET_NOM, PO_NOM, ds.DE_NOM, dc.DE_NOM, EN_GR_PATIENT, EN_GR_PERSONNEL,"
+               " EN_GR_PROCESS, NC_EQ_ISOLATEUR, eqa.PA_NOM, NC_EQ_ACIDE_AUTRE, eqb.PA_NOM,"
+               " NC_EQ_AUTOMATE_AUTRE, eqm.PA_NOM, NC_EQ_MAINTENANCE_AUTRE, eqs.PA_NOM,"
+               " NC_EQ_STERILITE_AUTRE, NC_EQ_REFIGERATEUR, NC_EQ_PC, NC_EQ_ELECTRICITE,"
+               " NC_EQ_FUITE, NC_EQ_CONGELATEUR, NC_EQ_IMPRIMANTE, NC_EQ_RESEAU, NC_EQ_INCENDIE,"
+               " enz.PA_NOM, NC_EN_ZAC_AUTRE, NC_EN_DATE, NC_EN_LECTURE, NC_EN_LOCALISATION,"
+               " enm.PA_NOM, NC_EN_MAINTENANCE_AUTRE, ene.PA_NOM, NC_EN_ELIMINATION_AUTRE,"
+               " MO_NOM, NC_POSOLOGIE, NC_ANTICIPATION"
+               " from Etape_NonConformite"
+               " join NonConformite on NC_COMPTEUR = EN_NC"
+               " join Etape on ET_COMPTEUR = EN_ETAPE"
+               " join Point on PO_COMPTEUR = EN_POINT"
+               " join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION"
+               " join Service on SE_COMPTEUR = NC_SERVICE"
+               " join Decision dc on dc.DE_COMPTEUR = EN_DECISION")
+           + JointuresParametres()
+           + " left join Molecule on MO_COMPTEUR = NC_MOLECULE and NC_MOLECULE > 0"
+             " where NC_DATE between ? and ?"
+             " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR";
+}
+
+} // namespace
+
+QStringList DocumentsExport()
+{
+    return {QStringLiteral("Liste des non-conformités"),
+            QStringLiteral("Liste des non-conformités (détail)")};
+}
+
+QString NomFichierExport(DocumentExport document)
+{
+    return document == DocumentExport::Liste ? QStringLiteral("Non-conformités.xlsx")
+                                              : QStringLiteral("Non-conformités-détail.xlsx");
+}
+
+QString ControlePeriodeExport(bool periodeExiste, const QVariant &debut, const QVariant &fin)
+{
+    if (!periodeExiste)
+        return QStringLiteral("Aucune période n'est sélectionnée : ajoutez une période "
+                              "d'observation avant d'exporter.");
+    const bool sansDebut = debut.isNull() || !debut.toDate().isValid();
+    const bool sansFin = fin.isNull() || !fin.toDate().isValid();
+    if (sansDebut && sansFin)
+        return QStringLiteral("La période sélectionnée n'a ni date de début ni date de fin : "
+                              "saisissez-les avant d'exporter.");
+    if (sansDebut)
+        return QStringLiteral("La période sélectionnée n'a pas de date de début : "
+                              "saisissez-la avant d'exporter.");
+    if (sansFin)
+        return QStringLiteral("La période sélectionnée n'a pas de date de fin : "
+                              "saisissez-la avant d'exporter.");
+    return {};
+}
+
+QStringList TitresExport(DocumentExport document)
+{
+    QStringList titres;
+    if (document == DocumentExport::Liste) {
+        for (const ColonneExport &c : ColonnesListe)
+            titres.append(QString::fromUtf8(c.titre));
+    } else {
+        for (const ColonneExport &c : ColonnesDetail)
+            titres.append(QString::fromUtf8(c.titre));
+    }
+    return titres;
+}
+
+ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExport document,
+                                     const QDate &debut, const QDate &fin, const QString &fichier,
+                                     const ProgressionExport &progression)
+{
+    ResultatExport r;
+    const bool liste = document == DocumentExport::Liste;
+    const ColonneExport *colonnes = liste ? ColonnesListe : ColonnesDetail;
+    const int nbColonnes = liste ? int(std::size(ColonnesListe)) : int(std::size(ColonnesDetail));
+
+    LectureSqlite lecture(dbQualite);
+    if (!lecture.prepare(RequeteExport(document))) {
+        r.erreur = QStringLiteral("Lecture du registre impossible : %1").arg(lecture.erreur());
+        return r;
+    }
+    lecture.lieTexte(1, debut.toString(Qt::ISODate));
+    lecture.lieTexte(2, fin.toString(Qt::ISODate));
+
+    ClasseurXlsx classeur;
+    if (!classeur.ouvre(fichier, QStringLiteral("Non-conformités"), TitresExport(document),
+                        &r.erreur))
+        return r;
+    while (lecture.suivante()) {
+        for (int c = 0; c < nbColonnes; ++c) {
+            if (lecture.estNul(c))
+                continue; // an empty bordered cell
+            int n = 0;
+            switch (colonnes[c].genre) {
+            case Entier:
+                classeur.entier(c, lecture.entier(c));
+                break;
+            case Booleen:
+                classeur.booleen(c, lecture.entier(c) != 0);
+                break;
+            case Date: {
+                const char *t = lecture.texte(c, &n);
+                classeur.date(c, LectureSqlite::dateIso(t, n));
+                break;
+            }
+            case Texte: {
+                const char *t = lecture.texte(c, &n);
+                classeur.texteUtf8(c, t, n);
+                break;
+            }
+            }
+        }
+        classeur.finLigne();
+        if (progression && classeur.lignes() % 500 == 0 && !progression(classeur.lignes())) {
+            r.erreur = QStringLiteral("Exportation interrompue.");
+            return r; // the classeur removes its partial file
+        }
+    }
+    if (!lecture.erreur().isEmpty()) {
+        r.erreur = QStringLiteral("Lecture du registre impossible : %1").arg(lecture.erreur());
+        return r;
+    }
+    r.lignes = classeur.lignes();
+    if (!classeur.ferme(&r.erreur))
+        return r;
+    r.ok = true;
+    return r;
+}
+
+ResultatExport ExporteGrille(const GrillePivot &g, const QString &fichier)
+{
+    ResultatExport r;
+    if (g.cases.isEmpty())
+        return r;
+    QStringList titres;
+    for (const CaseGrille &c : g.cases.first())
+        titres.append(c.texte);
+    ClasseurXlsx classeur;
+    if (!classeur.ouvre(fichier, QStringLiteral("Analyse"), titres, &r.erreur))
+        return r;
+    for (int i = 1; i < g.cases.size(); ++i) {
+        const QVector<CaseGrille> &ligne = g.cases.at(i);
+        for (int c = 0; c < ligne.size(); ++c) {
+            const CaseGrille &x = ligne.at(c);
+            if (x.valeur) {
+                const double v = *x.valeur;
+                if (v == std::floor(v) && std::abs(v) < 1e15)
+                    classeur.entier(c, qint64(v));
+                else
+                    classeur.nombre(c, v, 2);
+            } else if (x.entete || x.total) {
+                classeur.gras(c, x.texte);
+            } else {
+                classeur.texte(c, x.texte);
+            }
+        }
+        classeur.finLigne();
+    }
+    r.lignes = classeur.lignes();
+    if (!classeur.ferme(&r.erreur))
+        return r;
+    r.ok = true;
+    return r;
+}
+
+QByteArray RequeteExport(DocumentExport document)
+{
+    return document == DocumentExport::Liste ? QByteArray(SqlListe) : sqlDetail();
+}
+
+QString MessageFinExport(int lignes, const QString &fichier)
+{
+    return QStringLiteral("Exportation terminée : %1 ligne(s) exportée(s) dans le fichier\n%2")
+        .arg(lignes)
+        .arg(QDir::toNativeSeparators(fichier));
+}
+
+} // namespace olmu

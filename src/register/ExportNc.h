@@ -1,0 +1,56 @@
+// Export of an observation period's non-conformities to an Excel workbook:
+// the short list (number, stage, point, description) and the detailed list
+// where every coded value is written as its text. One row per step.
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace olmu {
+
+enum class DocumentExport { Liste, Detail };
+
+// The items of the document list, in order.
+QStringList DocumentsExport();
+// Default file name offered by the save dialog.
+QString NomFichierExport(DocumentExport document);
+
+// Why the period cannot be exported (which date is missing, or no period);
+// empty when it can.
+QString ControlePeriodeExport(bool periodeExiste, const QVariant &debut, const QVariant &fin);
+
+// Titles of the sheet's columns, in order.
+QStringList TitresExport(DocumentExport document);
+
+struct ResultatExport
+{
+    bool ok = false;
+    int lignes = 0; // data rows written
+    QString erreur; // French message when not ok
+};
+
+// Called every few hundred rows with the number written; returning false
+// stops the export (nothing is written then).
+using ProgressionExport = std::function<bool(int lignes)>;
+
+// Writes the non-conformities dated within [debut, fin] (both included) to
+// `fichier`. A period without any still gives a workbook with its titles.
+ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExport document,
+                                     const QDate &debut, const QDate &fin, const QString &fichier,
+                                     const ProgressionExport &progression = {});
+
+// The query of a document, its two "?" the period's bounds as ISO dates.
+QByteArray RequeteExport(DocumentExport document);
+
+struct GrillePivot;
+// Writes the analysis grid as shown: headings in bold, values as numbers.
+ResultatExport ExporteGrille(const GrillePivot &grille, const QString &fichier);
+
+// The message shown when an export is done.
+QString MessageFinExport(int lignes, const QString &fichier);
+
+} // namespace olmu

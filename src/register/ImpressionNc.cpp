@@ -1,0 +1,53 @@
+#include "register/ImpressionNc.h"
+
+#include "common/Prompts.h"
+#include "common/ReportPreview.h"
+#include "register/EtatsNonConformite.h"
+#include "report/ReportSettings.h"
+#include "storage/Datas_dmd.h"
+
+#include <QApplication>
+#include <QDate>
+
+namespace olmu {
+
+void imprimeFicheNc(QWidget *parent, TdmdDatas *dm)
+{
+    DataTable *nc = dm->tblNonConformite;
+    ValideSaisie(nc);
+    if (nc->currentRow() < 0)
+        return;
+    QString error;
+    const auto fiche = chargeFicheNc(dm->dbMain(), dm->dbQualite(),
+                                     nc->integer(QStringLiteral("NC_COMPTEUR")), &error);
+    if (!fiche) {
+        prompts().information(parent, error);
+        return;
+    }
+    ReportPreview::preview(ficheNonConformite(*fiche, QDate::currentDate(), report::texteMentionFiche()),
+                           parent);
+}
+
+void imprimeListePeriode(QWidget *parent, TdmdDatas *dm)
+{
+    DataTable *periodes = dm->tblPeriodeQualite;
+    ValideSaisie(periodes);
+    const bool existe = periodes->currentRow() >= 0;
+    const QString motif = motifListeImpossible(
+        existe, existe ? periodes->value(QStringLiteral("PE_DEBUT")) : QVariant(),
+        existe ? periodes->value(QStringLiteral("PE_FIN")) : QVariant());
+    if (!motif.isEmpty()) {
+        prompts().information(parent, motif);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ListePeriode liste;
+    liste.debut = periodes->value(QStringLiteral("PE_DEBUT")).toDate();
+    liste.fin = periodes->value(QStringLiteral("PE_FIN")).toDate();
+    liste.lignes = lignesListeNc(dm->dbQualite(), liste.debut, liste.fin);
+    report::Document doc = listeNonConformites(liste, QDate::currentDate());
+    QApplication::restoreOverrideCursor();
+    ReportPreview::preview(std::move(doc), parent);
+}
+
+} // namespace olmu

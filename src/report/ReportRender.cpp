@@ -1,0 +1,428 @@
+#include "report/ReportRender.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QImageWriter>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace olmu::report {
+
+namespace {
+
+constexpr double Units = 100.0; // painting units per millimetre, as in the layout
+constexpr double ShadowOffset = 0.8; // mm
+
+QRectF toUnits(const QRectF &r)
+{
+    return QRectF(r.left() * Units, r.top() * Units, r.width() * Units, r.height() * Units);
+}
+
+// Draws the lines of a text in `box` (units), as the layout broke them.
+void drawLines(QPainter &p, const Item &it, const QRectF &box)
+{
+    if (it.lines.isEmpty())
+        return;
+    const QFont font = it.style.font();
+    const QFontMetricsF fm(font);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    const double pad = CellPadding * Units;
+    const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
+    const double lh = it.lineHeight > 0 ? it.lineHeight * Units : fm.height();
+    const double total = it.lines.size() * lh;
+    double y = inner.top();
+    if (it.align & Qt::AlignVCenter)
+        y = inner.top() + (inner.height() - total) / 2;
+    else if (it.align & Qt::AlignBottom)
+        y = inner.bottom() - total;
+    for (const TextLine &line : it.lines) {
+        const double baseline = y + fm.ascent();
+        const double width = fm.horizontalAdvance(line.text);
+        if (it.justify && !line.endsParagraph && line.text.contains(QLatin1Char(' '))) {
+            const QStringList words = line.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            double used = 0;
+            for (const QString &w : words)
+                used += fm.horizontalAdvance(w);
+            const double gap = words.size() > 1 ? (inner.width() - used) / (words.size() - 1) : 0;
+            double x = inner.left();
+            for (const QString &w : words) {
+                p.drawText(QPointF(x, baseline), w);
+                x += fm.horizontalAdvance(w) + gap;
+            }
+        } else {
+            double x = inner.left();
+            if (it.align & Qt::AlignHCenter)
+                x = inner.left() + (inner.width() - width) / 2;
+            else if (it.align & Qt::AlignRight)
+                x = inner.right() - width;
+            p.drawText(QPointF(x, baseline), line.text);
+        }
+        y += lh;
+    }
+}
+
+void paintItem(QPainter &p, const Item &it, bool highlighted)
+{
+    if (it.kind == Item::Kind::Line) {
+        p.setPen(QPen(Qt::black, it.lineWidth * Units));
+        p.drawLine(QPointF(it.rect.left() * Units, it.rect.top() * Units),
+                   QPointF(it.rect.right() * Units, it.rect.bottom() * Units));
+        return;
+    }
+    const QRectF r = toUnits(it.rect);
+    if (it.kind == Item::Kind::Picture) {
+        if (it.picture.isNull())
+            return;
+        QSizeF size = QSizeF(it.picture.size());
+        size.scale(r.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(0, 0), size);
+        target.moveCenter(r.center());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p.drawImage(target, it.picture);
+        return;
+    }
+    if (it.shadow)
+        p.fillRect(r.translated(ShadowOffset * Units, ShadowOffset * Units), Qt::black);
+    if (highlighted)
+        p.fillRect(r, QColor(255, 235, 59));
+    else if (it.grey)
+        p.fillRect(r, greyBackground());
+    else if (it.shadow)
+        p.fillRect(r, Qt::white);
+    if (it.frame) {
+        p.setPen(QPen(Qt::black, it.lineWidth * Units));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+    }
+    if (it.rotation == 90) {
+        p.save();
+        p.translate(r.left(), r.bottom());
+        p.rotate(-90);
+        drawLines(p, it, QRectF(0, 0, r.height(), r.width()));
+        p.restore();
+    } else {
+        drawLines(p, it, r);
+    }
+}
+
+bool canWrite(const QString &fileName, QString *error)
+{
+    QFile f(fileName);
+    const bool existed = f.exists();
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
+                         .arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
+    f.close();
+    if (!existed)
+        f.remove();
+    return true;
+}
+
+const char *imageFormat(Format f)
+{
+    switch (f) {
+    case Format::Png:
+        return "PNG";
+    case Format::Jpeg:
+        return "JPEG";
+    case Format::Tiff:
+        return "TIFF";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void paintPage(QPainter &painter, const Document &doc, int page, double dotsPerMm,
+               const QString &highlight)
+{
+    if (page < 0 || page >= doc.pages.size())
+        return;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    painter.scale(dotsPerMm / Units, dotsPerMm / Units);
+    for (const Item &it : doc.pages.at(page).items) {
+        const bool hl = !highlight.isEmpty() && it.kind == Item::Kind::Text
+            && it.text.contains(highlight, Qt::CaseInsensitive);
+        paintItem(painter, it, hl);
+    }
+    painter.restore();
+}
+
+bool paintDocument(const Document &doc, QPagedPaintDevice *device, int from, int to)
+{
+    if (!device || doc.pages.isEmpty())
+        return false;
+    if (to < 0 || to >= doc.pageCount())
+        to = doc.pageCount() - 1;
+    from = std::clamp(from, 0, to);
+    QPainter painter(device);
+    if (!painter.isActive())
+        return false;
+    const double dotsPerMm = device->logicalDpiX() / 25.4;
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            device->newPage();
+        paintPage(painter, doc, i, dotsPerMm);
+    }
+    return painter.end();
+}
+
+Format formatOf(const QString &fileName)
+{
+    const QString ext = QFileInfo(fileName).suffix().toLower();
+    if (ext == QLatin1String("pdf"))
+        return Format::Pdf;
+    if (ext == QLatin1String("png"))
+        return Format::Png;
+    if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg"))
+        return Format::Jpeg;
+    if (ext == QLatin1String("tif") || ext == QLatin1String("tiff"))
+        return Format::Tiff;
+    if (ext == QLatin1String("xlsx"))
+        return Format::Xlsx;
+    return Format::Unknown;
+}
+
+QString knownExtensions()
+{
+    return QStringLiteral(".pdf, .png, .jpg, .jpeg, .tif, .tiff ou .xlsx");
+}
+
+QString imagePageFileName(const QString &fileName, int page)
+{
+    const QFileInfo fi(fileName);
+    const QString name = fi.completeBaseName() + QLatin1Char('-') + QString::number(page + 1)
+        + QLatin1Char('.') + fi.suffix();
+    return fi.dir().filePath(name);
+}
+
+bool writePdf(const Document &doc, const QString &fileName, QString *error)
+{
+    if (!canWrite(fileName, error))
+        return false;
+    QPdfWriter writer(fileName);
+    writer.setPageSize(QPageSize(doc.setup.paper, QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    writer.setResolution(600);
+    writer.setTitle(doc.title);
+    writer.setCreator(QStringLiteral("Olmu"));
+    QPainter painter(&writer);
+    if (!painter.isActive()) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
+                         .arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
+    const double dotsPerMm = writer.resolution() / 25.4;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        paintPage(painter, doc, i, dotsPerMm);
+    }
+    return painter.end();
+}
+
+bool writeImages(const Document &doc, const QString &fileName, int dpi, QStringList *written,
+                 QString *error)
+{
+    const char *format = imageFormat(formatOf(fileName));
+    if (!format) {
+        if (error)
+            *error = QStringLiteral("Extension de fichier inconnue : « %1 » (attendu : %2).")
+                         .arg(QFileInfo(fileName).suffix(), knownExtensions());
+        return false;
+    }
+    const double dotsPerMm = dpi / 25.4;
+    const QSize size(int(std::lround(doc.setup.paper.width() * dotsPerMm)),
+                     int(std::lround(doc.setup.paper.height() * dotsPerMm)));
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const QString name = imagePageFileName(fileName, i);
+        if (!canWrite(name, error))
+            return false;
+        QImage image(size, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            paintPage(painter, doc, i, dotsPerMm);
+        }
+        QImageWriter out(name, format);
+        if (qstrcmp(format, "JPEG") == 0)
+            out.setQuality(92);
+        if (!out.write(image)) {
+            if (error)
+                *error = QStringLiteral("Impossible d'écrire le fichier « %1 » : %2")
+                             .arg(QDir::toNativeSeparators(name), out.errorString());
+            return false;
+        }
+        if (written)
+            written->append(name);
+    }
+    return true;
+}
+
+bool writeXlsx(const Document &doc, const QString &fileName, QString *error)
+{
+    if (!canWrite(fileName, error))
+        return false;
+#ifdef Q_OS_WIN
+    // the library opens its file through the wide-character API from UTF-8
+    const QByteArray path = QDir::toNativeSeparators(fileName).toUtf8();
+#else
+    const QByteArray path = QFile::encodeName(fileName);
+#endif
+    lxw_workbook *workbook = workbook_new(path.constData());
+    if (!workbook) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
+                         .arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
+    QString sheetName = doc.title.left(31);
+    for (const QChar c : QStringLiteral("[]:*?/\\"))
+        sheetName.replace(c, QLatin1Char(' '));
+    if (sheetName.trimmed().isEmpty())
+        sheetName = QStringLiteral("Rapport");
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.toUtf8().constData());
+    lxw_format *bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    lxw_format *heading = workbook_add_format(workbook);
+    format_set_bold(heading);
+    format_set_bg_color(heading, 0xF0F0F0);
+    format_set_border(heading, LXW_BORDER_THIN);
+    lxw_format *dateFormat = workbook_add_format(workbook);
+    format_set_num_format(dateFormat, "dd/mm/yyyy");
+    lxw_format *numberFormat = workbook_add_format(workbook);
+    format_set_num_format(numberFormat, "#,##0.00");
+
+    QList<double> widths;
+    auto widen = [&](int col, int chars) {
+        while (widths.size() <= col)
+            widths.append(8);
+        widths[col] = std::min(60.0, std::max(widths[col], chars * 1.1 + 2));
+    };
+    lxw_row_t row = 0;
+    for (const Table &table : doc.tables) {
+        if (!table.title.isEmpty()) {
+            worksheet_write_string(sheet, row, 0, table.title.toUtf8().constData(), bold);
+            ++row;
+        }
+        for (int c = 0; c < table.header.size(); ++c) {
+            worksheet_write_string(sheet, row, lxw_col_t(c), table.header.at(c).toUtf8().constData(),
+                                   heading);
+            widen(c, int(table.header.at(c).size()));
+        }
+        if (!table.header.isEmpty())
+            ++row;
+        for (const QVariantList &values : table.rows) {
+            for (int c = 0; c < values.size(); ++c) {
+                const QVariant &v = values.at(c);
+                const lxw_col_t col = lxw_col_t(c);
+                switch (v.typeId()) {
+                case QMetaType::Double:
+                    worksheet_write_number(sheet, row, col, v.toDouble(), numberFormat);
+                    widen(c, 12);
+                    break;
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::ULongLong:
+                    worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
+                    break;
+                case QMetaType::QDate: {
+                    const QDate d = v.toDate();
+                    if (d.isValid()) {
+                        lxw_datetime dt {d.year(), d.month(), d.day(), 0, 0, 0};
+                        worksheet_write_datetime(sheet, row, col, &dt, dateFormat);
+                        widen(c, 10);
+                    }
+                    break;
+                }
+                default:
+                    if (!v.isNull() && !v.toString().isEmpty()) {
+                        worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(),
+                                               nullptr);
+                        widen(c, int(v.toString().size()));
+                    }
+                }
+            }
+            ++row;
+        }
+        ++row; // a blank row between tables
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths.at(c), nullptr);
+    if (workbook_close(workbook) != LXW_NO_ERROR) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
+                         .arg(QDir::toNativeSeparators(fileName));
+        return false;
+    }
+    return true;
+}
+
+bool writeDocument(const Document &doc, const QString &fileName, QStringList *written,
+                   QString *error)
+{
+    bool ok = false;
+    switch (formatOf(fileName)) {
+    case Format::Pdf:
+        ok = writePdf(doc, fileName, error);
+        break;
+    case Format::Xlsx:
+        ok = writeXlsx(doc, fileName, error);
+        break;
+    case Format::Png:
+    case Format::Jpeg:
+    case Format::Tiff:
+        return writeImages(doc, fileName, 150, written, error);
+    case Format::Unknown:
+        if (error)
+            *error = QStringLiteral("Extension de fichier inconnue : « %1 » (attendu : %2).")
+                         .arg(QFileInfo(fileName).suffix(), knownExtensions());
+        return false;
+    }
+    if (ok && written)
+        written->append(fileName);
+    return ok;
+}
+
+void ensureReportFonts()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    if (QFontDatabase::families().contains(QLatin1String(DefaultFamily), Qt::CaseInsensitive))
+        return;
+    // Debian's Windows-compatibility fonts are not registered with the
+    // system's font configuration: load their Tahoma faces directly.
+    for (const char *dir : {"/usr/share/wine/fonts", "/usr/share/fonts/truetype/wine"}) {
+        for (const char *file : {"tahoma.ttf", "tahomabd.ttf"}) {
+            const QString path = QDir(QString::fromLatin1(dir)).filePath(QString::fromLatin1(file));
+            if (QFileInfo::exists(path))
+                QFontDatabase::addApplicationFont(path);
+        }
+    }
+}
+
+} // namespace olmu::report
