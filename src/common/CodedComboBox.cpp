@@ -9,6 +9,8 @@
 
 namespace olmu {
 
+const QString CodedComboBox::UnknownName = QStringLiteral("(inconnu)");
+
 CodedComboBox::CodedComboBox(QWidget *parent)
     : QComboBox(parent)
 {
@@ -62,7 +64,7 @@ void CodedComboBox::showKey(qint64 key, bool keepShownName, const QString &shown
         else if (keepShownName)
             m_outsideName = shownName;
         else
-            m_outsideName.clear();
+            m_outsideName = UnknownName; // a key that no row has
     }
     m_updating = false;
     update();

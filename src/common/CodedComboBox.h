@@ -7,7 +7,7 @@
 //
 // - The value is the key of the chosen entry (0 = nothing chosen). A stored
 //   key that the list does not offer (a masked row) still shows its name; a
-//   key that no row has shows nothing but is kept as it is.
+//   key that no row has shows "(inconnu)" and is kept as it is.
 // - The user chooses an entry with the list, the arrow keys or by typing its
 //   first letters; Delete or Backspace clears the choice.
 // - Bound to a field of a table object, the box shows the current row's key
@@ -36,6 +36,8 @@ class CodedComboBox : public QComboBox
     Q_OBJECT
 public:
     explicit CodedComboBox(QWidget *parent = nullptr);
+    // Shown for a stored key that no row has.
+    static const QString UnknownName;
 
     void setList(const CodedList &list);
     const CodedList &list() const { return m_list; }

@@ -1,5 +1,6 @@
 #include "common/DataWidgets.h"
 
+#include "common/EntryCheck.h"
 #include "common/FocusLeave.h"
 #include "storage/GCode.h"
 
@@ -10,6 +11,9 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <cmath>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -150,20 +154,32 @@ NumberEdit::NumberEdit(QWidget *parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_check = new EntryCheck(this, [this] { restoreValue(); });
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_table || m_updating)
+        if (m_updating)
             return;
         const QString t = text().trimmed();
-        bool ok = false;
-        const double v = lireNombre(t, &ok);
-        if (t.isEmpty() || !ok)
+        if (t.isEmpty())
             return; // written when the box is left
+        const bool acceptable = checkText(t).isEmpty();
+        if (acceptable && m_check->refused())
+            m_check->clear();
+        if (!m_table || m_table->currentRow() < 0)
+            return;
+        // The row holds what is typed while it is acceptable, and the value
+        // held at the focus otherwise: never a value the user did not mean.
+        const QVariant v = acceptable ? QVariant(lireNombre(t)) : m_valueAtFocusIn;
+        const QVariant stored = m_table->value(m_field);
+        if (stored.isNull() == v.isNull() && (v.isNull() || stored.toDouble() == v.toDouble()))
+            return;
         m_updating = true;
         m_table->setValue(m_field, v);
         m_value = m_table->value(m_field);
         m_updating = false;
     });
 }
+
+NumberEdit::~NumberEdit() = default;
 
 void NumberEdit::bind(DataTable *table, const QString &field)
 {
@@ -173,6 +189,8 @@ void NumberEdit::bind(DataTable *table, const QString &field)
         if (m_updating || !m_table)
             return;
         m_value = m_table->currentRow() >= 0 ? m_table->value(m_field) : QVariant();
+        // Another row, or the program set the value: a refused entry is gone.
+        m_check->clear();
         refresh();
     };
     connect(table, &DataTable::currentRowChanged, this, update);
@@ -186,15 +204,17 @@ void NumberEdit::bind(DataTable *table, const QString &field)
     update();
 }
 
-void NumberEdit::setRange(double minimum, double maximum)
+void NumberEdit::setRange(double minimum, double maximum, const QString &message)
 {
     m_min = minimum;
     m_max = maximum;
+    m_rangeMessage = message;
 }
 
 void NumberEdit::setValue(const QVariant &value)
 {
     m_value = value;
+    m_check->clear();
     refresh();
 }
 
@@ -216,50 +236,64 @@ QString NumberEdit::formatted() const
     return QString();
 }
 
+QString NumberEdit::editText() const
+{
+    return m_value.isNull() || !m_value.isValid()
+        ? QString()
+        : formatCourt(m_value.toDouble()).remove(QLatin1Char(' '));
+}
+
 void NumberEdit::refresh()
 {
     m_updating = true;
     if (hasFocus() && !isReadOnly())
-        setText(m_value.isNull() ? QString()
-                                 : formatCourt(m_value.toDouble()).remove(QLatin1Char(' ')));
+        setText(editText());
     else
         setText(formatted());
     m_updating = false;
 }
 
-void NumberEdit::focusInEvent(QFocusEvent *event)
+QString NumberEdit::checkText(const QString &text) const
 {
-    QLineEdit::focusInEvent(event);
-    if (!isReadOnly()) {
-        refresh();
-        selectAll();
-    }
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    bool ok = false;
+    const double v = lireNombre(t, &ok);
+    if (!ok || !std::isfinite(v))
+        return QStringLiteral("Nombre attendu");
+    if ((m_whole || m_format == Integer) && v != std::trunc(v))
+        return QStringLiteral("Nombre entier attendu");
+    if (v >= m_min && v <= m_max)
+        return QString();
+    if (!m_rangeMessage.isEmpty())
+        return m_rangeMessage;
+    auto nombre = [](double x) { return formatCourt(x); };
+    if (m_min > -1e15 && m_max < 1e7)
+        return QStringLiteral("Valeur entre %1 et %2").arg(nombre(m_min), nombre(m_max));
+    if (v < m_min)
+        return m_min == 0 ? QStringLiteral("Valeur positive ou nulle attendue")
+                          : QStringLiteral("Valeur minimale : %1").arg(nombre(m_min));
+    return QStringLiteral("Valeur maximale : %1").arg(nombre(m_max));
 }
 
-void NumberEdit::commitText()
+QString NumberEdit::refusal() const
 {
-    if (!m_table || isReadOnly())
+    return m_check->reason();
+}
+
+void NumberEdit::writeValue(const QVariant &result)
+{
+    if (!m_table) {
+        m_value = result;
         return;
-    const QString t = text().trimmed();
-    bool ok = false;
-    double v = lireNombre(t, &ok);
-    QVariant result;
-    if (t.isEmpty() || !ok) {
-        if (t.isEmpty() && !m_emptyToZero)
-            result = QVariant();
-        else if (t.isEmpty())
-            result = 0.0;
-        else
-            result = m_value.isNull() ? QVariant(0.0) : m_value; // not a number: keep the old value
-    } else {
-        result = qBound(m_min, v, m_max);
     }
     if (m_table->currentRow() < 0)
         return;
     const QVariant stored = m_table->value(m_field);
     const bool same = (stored.isNull() && result.isNull())
         || (!stored.isNull() && !result.isNull() && stored.toDouble() == result.toDouble());
-    if (!same || t.isEmpty()) {
+    if (!same || text().trimmed().isEmpty()) {
         m_updating = true;
         m_table->setValue(m_field, result);
         m_updating = false;
@@ -267,12 +301,108 @@ void NumberEdit::commitText()
     m_value = m_table->value(m_field);
 }
 
+bool NumberEdit::commitText()
+{
+    if (isReadOnly())
+        return true;
+    const QString t = text().trimmed();
+    const QString reason = checkText(t);
+    if (!reason.isEmpty()) {
+        m_check->refuse(reason);
+        return false;
+    }
+    m_check->clear();
+    QVariant result;
+    if (t.isEmpty())
+        result = m_emptyToZero ? QVariant(0.0) : QVariant();
+    else
+        result = lireNombre(t);
+    writeValue(result);
+    return true;
+}
+
+bool NumberEdit::validate()
+{
+    return commitText();
+}
+
+void NumberEdit::restoreValue()
+{
+    writeValue(m_valueAtFocusIn);
+    if (!m_table)
+        m_value = m_valueAtFocusIn;
+    refresh();
+    if (hasFocus())
+        selectAll();
+}
+
+void NumberEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (isReadOnly())
+        return;
+    if (!m_check->refused()) {
+        m_valueAtFocusIn = m_value;
+        refresh();
+    }
+    selectAll();
+    // The focus comes with a click: the click must not undo the selection.
+    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+}
+
 void NumberEdit::focusOutEvent(QFocusEvent *event)
 {
-    commitText();
+    m_selectOnRelease = false;
+    const bool accepted = commitText();
     QLineEdit::focusOutEvent(event);
+    if (!accepted) {
+        m_check->keepFocus(event); // the refused entry stays as typed
+        return;
+    }
     refresh();
     emit left();
+}
+
+// A click that brings the focus selects everything, like the Tab key; once
+// inside, clicks place the caret as usual.
+void NumberEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (m_selectOnRelease)
+        selectAll();
+}
+
+void NumberEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (m_selectOnRelease) {
+        m_selectOnRelease = false;
+        selectAll();
+    }
+}
+
+void NumberEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Escape gives back the value held at the focus to a refused entry;
+        // otherwise it goes on (a dialog's "Annuler").
+        if (m_check->refused()) {
+            m_check->restore();
+            event->accept();
+            return;
+        }
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!commitText()) {
+            event->accept(); // no default button with a refused entry
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 // ---- DataGrid -----------------------------------------------------------------
@@ -366,8 +496,11 @@ void DataGrid::applyColumns()
 
 void DataGrid::setEditable(bool on)
 {
+    // A click on the selected row only selects: editing starts on a double
+    // click, F2 or typing, so that a stray key after a click cannot rename a
+    // row unseen.
     setEditTriggers(on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked)
+                          | QAbstractItemView::AnyKeyPressed)
                        : QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
 }

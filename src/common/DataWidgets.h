@@ -21,6 +21,8 @@ class QTextEdit;
 
 namespace olmu {
 
+class EntryCheck;
+
 // Binds a widget to one field of the current row: shows the value when the
 // cursor moves or the value changes, writes what the user types.
 // The binding is owned by the widget.
@@ -37,26 +39,46 @@ void bindComboBox(QComboBox *box, DataTable *table, const QString &field, bool s
 
 // A numeric box bound to a field, shown with a French format when it does not
 // have the focus and as a plain number while editing. Decimals: 0 for counts.
-// An emptied box becomes 0 when left (`emptyToZero`); values outside
-// [minimum, maximum] are brought back inside when left.
+// An emptied box becomes 0 when left (`emptyToZero`).
+// Getting the focus, by the keyboard or by a click, selects the whole
+// content, so that what is typed replaces it.
+// An entry that breaks the box's rules (not a number, a fraction in a count,
+// a value outside [minimum, maximum]) is never changed nor stored: the box is
+// framed in red, the reason shows in its tooltip and on the status bar, and
+// the focus stays in the box until the entry is valid or Escape restores the
+// value the box held when it got the focus (Escape goes on to the window
+// when the entry is not refused).
 class NumberEdit : public QLineEdit
 {
     Q_OBJECT
 public:
     enum Format { Integer, Currency, Decimal, Plain };
     explicit NumberEdit(QWidget *parent = nullptr);
+    ~NumberEdit() override;
     void bind(DataTable *table, const QString &field);
     void setFormat(Format format)
     {
         m_format = format;
         refresh();
     }
-    void setRange(double minimum, double maximum);
+    // Whole numbers only (Integer format implies it).
+    void setWholeNumbers(bool on) { m_whole = on; }
+    // `message` is the reason given for a value outside the range ("Pourcentage
+    // entre 0 et 100"); without one the box words it from the bounds.
+    void setRange(double minimum, double maximum, const QString &message = {});
     void setEmptyToZero(bool on) { m_emptyToZero = on; }
     // Value shown (unbound use, e.g. result fields); null shows as blank.
     void setValue(const QVariant &value);
     QVariant value() const { return m_value; }
     void refresh();
+
+    // Why `text` is refused, or an empty text when it is acceptable.
+    QString checkText(const QString &text) const;
+    // Checks what the box holds now; refuses it as when the box is left.
+    // True when it is acceptable (the value is then written).
+    bool validate();
+    // The reason of the refusal shown now, or an empty text.
+    QString refusal() const;
 
 signals:
     void left(); // focus left the box, after the value was written
@@ -64,19 +86,30 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString formatted() const;
-    void commitText();
+    QString editText() const;
+    bool commitText();
+    void writeValue(const QVariant &value);
+    void restoreValue();
 
     QPointer<DataTable> m_table;
     QString m_field;
     QVariant m_value;
+    QVariant m_valueAtFocusIn;
     Format m_format = Plain;
     double m_min = -1e300;
     double m_max = 1e300;
+    QString m_rangeMessage;
+    bool m_whole = false;
     bool m_emptyToZero = true;
     bool m_updating = false;
+    bool m_selectOnRelease = false;
+    EntryCheck *m_check = nullptr;
 };
 
 // A grid over a table object: the selected row is the table's current row.

@@ -29,7 +29,18 @@ private:
 
 bool isInsideArea(const QWidget *area, const QWidget *widget)
 {
-    return widget && area && (widget == area || area->isAncestorOf(widget));
+    if (!area)
+        return false;
+    // The open list of a drop-down or a calendar is a popup window of its
+    // own, but it belongs to the box that opened it: going there is not
+    // leaving the area. Any other window (a dialog) is outside.
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (w == area)
+            return true;
+        if (w->isWindow() && w->windowType() != Qt::Popup)
+            return false;
+    }
+    return false;
 }
 
 void onFocusLeaving(QWidget *area, std::function<void()> action)

@@ -1,26 +1,19 @@
 #include "common/ShadeForm.h"
 
 #include <QEvent>
-#include <QPalette>
+#include <QPainter>
 
 namespace olmu {
 
 TShadeForm::TShadeForm(QWidget *aHostform)
-    : QWidget(aHostform,
-              Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint
-                  | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput)
+    : QWidget(aHostform)
 {
     setObjectName(QStringLiteral("frmShade"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setEnabled(false);
-
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(Qt::gray));
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setWindowOpacity(Opacity / 255.0);
+    aHostform->installEventFilter(this);
 }
 
 TShadeForm *TShadeForm::Execute(QWidget *aHostform)
@@ -28,10 +21,31 @@ TShadeForm *TShadeForm::Execute(QWidget *aHostform)
     Q_ASSERT_X(aHostform, "TShadeForm::Execute", "a host window is required");
     if (!aHostform)
         return nullptr;
-    auto *shade = new TShadeForm(aHostform->window());
-    shade->setGeometry(aHostform->window()->frameGeometry());
+    QWidget *host = aHostform->window();
+    auto *shade = new TShadeForm(host);
+    shade->setGeometry(host->rect());
+    shade->raise();
     shade->show();
     return shade;
+}
+
+bool TShadeForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        else if (event->type() == QEvent::ChildAdded)
+            raise(); // stays above what the window adds meanwhile
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TShadeForm::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    QColor grey(Qt::gray);
+    grey.setAlpha(Opacity);
+    painter.fillRect(rect(), grey);
 }
 
 ShadeOnModal::ShadeOnModal(QWidget *host)

@@ -12,21 +12,25 @@
 
 namespace olmu {
 
-// Borderless grey overlay, translucent (opacity 90/255), that takes no input
-// and is never activated. It belongs to the window it covers, so it stays
-// above that window and goes with it.
+// Grey translucent overlay (opacity 90/255) painted inside the window it
+// covers: a child widget raised above the window's other children, so it
+// needs no window manager or compositor, and every dialog or message box,
+// being a window of its own, stays visible above it. It takes no input and
+// follows the window's size.
 class TShadeForm : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr int Opacity = 90; // out of 255
 
-    // Creates an overlay owned by `aHostform` over its outer rectangle (frame
-    // included) and shows it without activating it. `aHostform` is required.
+    // Creates an overlay over the whole of `aHostform`'s window and shows it
+    // without taking the focus. `aHostform` is required.
     static TShadeForm *Execute(QWidget *aHostform);
 
 protected:
     explicit TShadeForm(QWidget *aHostform);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Shows a TShadeForm over its host while a modal dialog blocks the host and

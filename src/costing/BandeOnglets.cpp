@@ -69,6 +69,15 @@ QString BandeOnglets::tabText(int index) const
     return index >= 0 && index < m_onglets.size() ? m_onglets.at(index)->text() : QString();
 }
 
+void BandeOnglets::setTabText(int index, const QString &text)
+{
+    if (index < 0 || index >= m_onglets.size() || m_onglets.at(index)->text() == text)
+        return;
+    m_onglets.at(index)->setText(text);
+    updateGeometry();
+    place(width(), true);
+}
+
 int BandeOnglets::place(int width, bool apply) const
 {
     int x = 0;

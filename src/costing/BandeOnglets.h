@@ -24,6 +24,7 @@ public:
     // Selects a tab; emits currentChanged when it changes.
     void setCurrentIndex(int index);
     QString tabText(int index) const;
+    void setTabText(int index, const QString &text);
     // The button of a tab (to click it).
     QToolButton *tab(int index) const { return m_onglets.value(index); }
 

@@ -6,6 +6,7 @@
 #include "costing/CalculSimul_frm.h"
 #include "costing/CalculStore.h"
 #include "costing/CostingIcons.h"
+#include "costing/LockPassword.h"
 #include "storage/Datas_dmd.h"
 
 #include <QApplication>
@@ -274,6 +275,12 @@ void CalculPage::btnSupprimerCoutClick()
         prompts().information(this, messageSuppressionRefusee());
         return;
     }
+    // A locked simulation is deleted only by who knows its password.
+    if (calcul->integer(QStringLiteral("CA_VEROUILLE")) != 0
+        && !DemandeMotDePasseCalcul(this, calcul->text(QStringLiteral("CA_PASSE")),
+                                    QStringLiteral("Cette simulation est verrouillée, saisissez "
+                                                   "son mot de passe pour la supprimer :")))
+        return;
     if (!prompts().question(this,
                             QStringLiteral("Voullez-vous réellement effacer la simulation ?")))
         return;

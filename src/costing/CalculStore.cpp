@@ -32,6 +32,23 @@ const DescriptionEquipe &descriptionEquipe(Equipe equipe)
     return prevention;
 }
 
+QHash<qint64, int> LignesParPoste(const QSqlDatabase &db, Equipe equipe, qint64 calcul)
+{
+    const DescriptionEquipe &d = descriptionEquipe(equipe);
+    QSqlQuery q(db);
+    // Table and column names are the program's own constants.
+    q.prepare(QStringLiteral("Select %1_TYPE, count(*) from %2 Where %1_CALCUL=:CALCUL "
+                             "group by %1_TYPE")
+                  .arg(d.prefixe, d.table));
+    q.bindValue(QStringLiteral(":CALCUL"), calcul);
+    QHash<qint64, int> lignes;
+    if (!q.exec())
+        return lignes;
+    while (q.next())
+        lignes.insert(q.value(0).toLongLong(), q.value(1).toInt());
+    return lignes;
+}
+
 namespace {
 
 // Runs a prepared statement; on failure records the engine's message.

@@ -23,6 +23,9 @@ struct DescriptionEquipe
 };
 const DescriptionEquipe &descriptionEquipe(Equipe equipe);
 
+// Number of staff lines of a calculation on each post (post number -> lines).
+QHash<qint64, int> LignesParPoste(const QSqlDatabase &db, Equipe equipe, qint64 calcul);
+
 // ---- posts --------------------------------------------------------------
 
 struct Poste

@@ -4,6 +4,7 @@
 #include "common/FocusLeave.h"
 #include "costing/CalculFields.h"
 #include "costing/CalculStore.h"
+#include "costing/LockPassword.h"
 #include "storage/Datas_dmd.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace olmu {
@@ -76,7 +78,30 @@ DescriptionPage::DescriptionPage(TdmdDatas *dm, QWidget *parent)
     cbbCA_VEROUILLE->setObjectName(QStringLiteral("cbbCA_VEROUILLE"));
     cbbCA_VEROUILLE->addItem(QStringLiteral("Aucun"), QVariant::fromValue(qint64(0)));
     cbbCA_VEROUILLE->addItem(QStringLiteral("Mot de passe"), QVariant::fromValue(qint64(1)));
-    bindComboBox(cbbCA_VEROUILLE, m_calcul, QStringLiteral("CA_VEROUILLE"));
+    // The lock is set only with a password typed twice, and taken off only
+    // with the password: the choice is written by verrouillageChoisi().
+    auto montreVerrou = [this] {
+        const qint64 mode = m_calcul->currentRow() >= 0
+            ? m_calcul->integer(QStringLiteral("CA_VEROUILLE"))
+            : 0;
+        const QSignalBlocker block(cbbCA_VEROUILLE);
+        cbbCA_VEROUILLE->setCurrentIndex(mode != 0 ? 1 : 0);
+    };
+    connect(m_calcul, &DataTable::currentRowChanged, cbbCA_VEROUILLE, montreVerrou);
+    connect(m_calcul, &DataTable::reloaded, cbbCA_VEROUILLE, montreVerrou);
+    connect(m_calcul, &DataTable::stateChanged, cbbCA_VEROUILLE, montreVerrou);
+    connect(m_calcul, &DataTable::afterPost, cbbCA_VEROUILLE, montreVerrou);
+    connect(m_calcul, &DataTable::valueChanged, cbbCA_VEROUILLE,
+            [montreVerrou](const QString &field) {
+                if (field == QLatin1String("CA_VEROUILLE"))
+                    montreVerrou();
+            });
+    connect(cbbCA_VEROUILLE, &QComboBox::activated, this,
+            [this, montreVerrou](int index) {
+                verrouillageChoisi(index);
+                montreVerrou();
+            });
+    montreVerrou();
     edtCA_PASSE = new QLineEdit;
     edtCA_PASSE->setObjectName(QStringLiteral("edtCA_PASSE"));
     edtCA_PASSE->setEchoMode(QLineEdit::Password);
@@ -121,11 +146,45 @@ void DescriptionPage::passeExit()
     edtCA_PASSE->setText(QString());
     if (m_calcul->currentRow() < 0)
         return;
+    // A typo would lock the calculation for good: the password is typed a
+    // second time.
+    if (!ConfirmeNouveauMotDePasse(this, saisi)) {
+        metAJourMotDePasse();
+        return;
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_calcul->setValue(QStringLiteral("CA_PASSE"), HashMotDePasse(saisi));
-
     QGuiApplication::restoreOverrideCursor();
     metAJourMotDePasse();
+}
+
+void DescriptionPage::verrouillageChoisi(int index)
+{
+    if (m_calcul->currentRow() < 0)
+        return;
+    const qint64 avant = m_calcul->integer(QStringLiteral("CA_VEROUILLE"));
+    const qint64 choix = cbbCA_VEROUILLE->itemData(index).toLongLong();
+    if ((avant != 0) == (choix != 0))
+        return;
+    const QString stocke = m_calcul->text(QStringLiteral("CA_PASSE"));
+    if (choix == 0) {
+        // Taking the lock off: only with the password.
+        if (!DemandeMotDePasseCalcul(this, stocke,
+                                     QStringLiteral("Saisissez le mot de passe de la simulation "
+                                                    "pour retirer le verrouillage :")))
+            return;
+        m_calcul->setValue(QStringLiteral("CA_VEROUILLE"), 0);
+        return;
+    }
+    // Locking: a password typed twice, unless one is already stored.
+    if (stocke.isEmpty()) {
+        QString nouveau;
+        if (!DemandeNouveauMotDePasse(this, &nouveau))
+            return;
+        m_calcul->setValue(QStringLiteral("CA_PASSE"), HashMotDePasse(nouveau));
+        metAJourMotDePasse();
+    }
+    m_calcul->setValue(QStringLiteral("CA_VEROUILLE"), choix);
 }
 
 void DescriptionPage::focusTitre()

@@ -34,6 +34,8 @@ signals:
 
 private:
     void metAJourMotDePasse();
+    // The user chose a lock mode in the list.
+    void verrouillageChoisi(int index);
 
     DataTable *m_calcul;
     QLineEdit *edtCA_TITRE = nullptr;

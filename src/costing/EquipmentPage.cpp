@@ -104,6 +104,10 @@ EquipmentPage::EquipmentPage(TdmdDatas *dm, QWidget *parent)
     connect(btnSupprimerMateriel, &QPushButton::clicked, this, [this] { supprimer(); });
     m_lignesMateriel << btnSupprimerMateriel;
     auto *boutons = new QHBoxLayout;
+    // "Ajouter" keeps its place whether "Supprimer" shows or not.
+    QSizePolicy garde = btnSupprimerMateriel->sizePolicy();
+    garde.setRetainSizeWhenHidden(true);
+    btnSupprimerMateriel->setSizePolicy(garde);
     boutons->addStretch(1);
     boutons->addWidget(btnAjouterMateriel);
     boutons->addWidget(btnSupprimerMateriel);

@@ -66,7 +66,7 @@ StaffPage::StaffPage(TdmdDatas *dm, Equipe equipe, DataTable *table, const QStri
     m_edtPourcentage->setObjectName(QStringLiteral("edt") + m_prefixe
                                     + QStringLiteral("_POURCENTAGE"));
     m_edtPourcentage->setFormat(NumberEdit::Plain);
-    m_edtPourcentage->setRange(0, 100);
+    m_edtPourcentage->setRange(0, 100, QStringLiteral("Pourcentage entre 0 et 100"));
     m_edtPourcentage->setEmptyToZero(true);
     m_edtPourcentage->setFixedWidth(90);
     m_edtPourcentage->bind(m_table, m_prefixe + QStringLiteral("_POURCENTAGE"));
@@ -111,6 +111,10 @@ StaffPage::StaffPage(TdmdDatas *dm, Equipe equipe, DataTable *table, const QStri
     m_btnSupprimer->setObjectName(QStringLiteral("btnSupprimer") + nomTable);
     connect(m_btnAjouter, &QPushButton::clicked, this, [this] { ajouter(); });
     connect(m_btnSupprimer, &QPushButton::clicked, this, [this] { supprimer(); });
+    // "Ajouter" keeps its place whether "Supprimer" shows or not.
+    QSizePolicy garde = m_btnSupprimer->sizePolicy();
+    garde.setRetainSizeWhenHidden(true);
+    m_btnSupprimer->setSizePolicy(garde);
     auto *boutons = new QHBoxLayout;
     boutons->addStretch(1);
     boutons->addWidget(m_btnAjouter);
@@ -127,6 +131,11 @@ void StaffPage::connectTables()
     // The line fields follow the lines of the current calculation.
     connect(m_table, &DataTable::reloaded, this, [this] { affiche(); });
     connect(m_table, &DataTable::afterDelete, this, [this] { affiche(); });
+    // The post tabs tell how many lines each holds.
+    connect(m_table, &DataTable::reloaded, this, [this] { titresOnglets(); });
+    connect(m_table, &DataTable::afterDelete, this, [this] { titresOnglets(); });
+    connect(m_table, &DataTable::afterPost, this, [this] { titresOnglets(); });
+    connect(m_calcul, &DataTable::currentRowChanged, this, [this] { titresOnglets(); });
     if (m_equipe != Equipe::Prevention)
         return;
     connect(m_dm->tblPrevention, &DataTable::currentRowChanged, this, [this] { chargeDetail(); });
@@ -154,6 +163,7 @@ void StaffPage::setPostes(const QList<Poste> &postes)
         for (const Poste &poste : postes)
             m_tbc->addTab(poste.nom);
         m_postes = postes;
+        titresOnglets();
         int index = 0;
         for (int i = 0; i < postes.size(); ++i) {
             if (postes.at(i).numero == ancien)
@@ -190,13 +200,36 @@ void StaffPage::affiche()
 
 void StaffPage::showPage()
 {
+    // The page opens on the first post that holds a line (the first post
+    // when none does).
+    titresOnglets();
+    int index = 0;
+    for (int i = 0; i < m_postes.size(); ++i) {
+        if (m_lignes.value(m_postes.at(i).numero) > 0) {
+            index = i;
+            break;
+        }
+    }
     {
         const QSignalBlocker block(m_tbc);
         if (m_tbc->count() > 0)
-            m_tbc->setCurrentIndex(0);
+            m_tbc->setCurrentIndex(index);
     }
-    filtre(m_postes.isEmpty() ? 0 : m_postes.first().numero);
+    filtre(m_postes.isEmpty() ? 0 : m_postes.at(index).numero);
     affiche();
+}
+
+void StaffPage::titresOnglets()
+{
+    m_lignes.clear();
+    const qint64 calcul = m_calcul->currentKey();
+    if (calcul > 0)
+        m_lignes = LignesParPoste(m_dm->dbMain(), m_equipe, calcul);
+    for (int i = 0; i < m_postes.size() && i < m_tbc->count(); ++i) {
+        const int n = m_lignes.value(m_postes.at(i).numero);
+        const QString nom = m_postes.at(i).nom;
+        m_tbc->setTabText(i, n > 0 ? QStringLiteral("%1 (%2)").arg(nom).arg(n) : nom);
+    }
 }
 
 void StaffPage::leave()

@@ -7,6 +7,7 @@
 #include "costing/CalculStore.h"
 
 #include <QList>
+#include <QHash>
 #include <QWidget>
 
 class QLabel;
@@ -54,6 +55,8 @@ public:
 
 private:
     void connectTables();
+    // Post tabs captioned with their number of lines ("PH (2)").
+    void titresOnglets();
 
     TdmdDatas *m_dm;
     DataTable *m_calcul;
@@ -62,6 +65,7 @@ private:
     QString m_prefixe;
     QList<Poste> m_postes;
     qint64 m_poste = 0;
+    QHash<qint64, int> m_lignes; // lines of the current calculation per post
     BandeOnglets *m_tbc = nullptr;
     DataGrid *m_dbg = nullptr;
     QLabel *m_pied = nullptr;

@@ -241,6 +241,11 @@ void TfrmParametreNc::buildEtapes()
     m_decisionColumn = new CodedColumnDelegate(dbgDescription);
     dbgDescription->setItemDelegateForColumn(
         m_dm->tblDescription->columnOfField(QStringLiteral("DE_DECISION")), m_decisionColumn);
+    // The standard decision is a drop-down: one click on its cell opens it.
+    connect(dbgDescription, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.column() == m_dm->tblDescription->columnOfField(QStringLiteral("DE_DECISION")))
+            dbgDescription->edit(index);
+    });
     auto *descriptions = section(tsEtapes, QStringLiteral("Descriptions du point"), dbgDescription);
     auto *descriptionButtons = new QHBoxLayout;
     descriptionButtons->addWidget(

@@ -96,6 +96,14 @@ QList<Regle> reglesDe(ListeReference liste)
                            + QStringLiteral(" where (PD_QUALITE=:PD_QUALITE)"),
                        QStringLiteral("PD_QUALITE"), UtilisePrevention}};
     case ListeReference::Element:
+        // An item is a choice of the coded drop-downs of a non-conformity.
+        return {qualite(nc
+                            + QStringLiteral(
+                                " where (:PA_COMPTEUR in (NC_EQ_ACIDE, NC_EQ_AUTOMATE, "
+                                "NC_EQ_MAINTENANCE, NC_EQ_STERILITE, NC_HO_FLUX, "
+                                "NC_HO_MAINTENANCE, NC_EN_ZAC, NC_EN_MAINTENANCE, "
+                                "NC_EN_ELIMINATION))"),
+                        QStringLiteral("PA_COMPTEUR"), UtiliseNc)};
     case ListeReference::Salaire:
     case ListeReference::Environnement:
         return {};

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 namespace olmu {
@@ -286,6 +287,11 @@ QWidget *CodedColumnDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     connect(box, &CodedComboBox::keyEdited, self, [self, box] {
         emit self->commitData(box);
         emit self->closeEditor(box);
+    });
+    // The cell's editor is the open list: one click shows the choices.
+    QTimer::singleShot(0, box, [box] {
+        if (box->isVisible())
+            box->showPopup();
     });
     return box;
 }

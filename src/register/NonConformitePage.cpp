@@ -32,6 +32,10 @@ namespace olmu {
 
 namespace {
 
+const QString QuestionRouvrePeriode
+    = QStringLiteral("Voulez-vous réellement rouvrir cette période ? Son nombre de "
+                     "non-conformités et son taux seront de nouveau recalculés.");
+
 // Hourglass for the length of a block.
 struct Sablier
 {
@@ -382,7 +386,14 @@ QWidget *NonConformitePage::creePeriodes()
         const int col = periodes->columnOfField(fields.at(i));
         ordre.append(col);
         design.insert(col, widths.at(i));
-        dbgCategorie->setItemDelegateForColumn(col, new DelegueCellule(genres.at(i), dbgCategorie));
+        auto *delegue = new DelegueCellule(genres.at(i), dbgCategorie);
+        dbgCategorie->setItemDelegateForColumn(col, delegue);
+        if (genres.at(i) == DelegueCellule::Case) {
+            // A finished period is reopened only on purpose.
+            delegue->setConfirmation([this](const QModelIndex &, bool on) {
+                return on || prompts().question(this, QuestionRouvrePeriode);
+            });
+        }
     }
     minimums.insert(periodes->columnOfField(QStringLiteral("PE_TERMINEE")), 90);
     new ColonnesAjustees(dbgCategorie, design, minimums, ordre);
@@ -549,6 +560,10 @@ void NonConformitePage::dbgCategorieColExit(const QModelIndex &left)
         && field != QLatin1String("PE_NB_PREP"))
         return;
     if (p->currentRow() != left.row())
+        return;
+    // Only a value really changed recomputes the period: a cell merely
+    // visited leaves a finished period as it stands.
+    if (!m_aRecalculer)
         return;
     m_aRecalculer = false;
     CalculePeriode(p);

@@ -1,9 +1,9 @@
 #include "register/RegisterWidgets.h"
 
+#include "common/DateBox.h"
 #include "storage/GCode.h"
 
 #include <QApplication>
-#include <QDateEdit>
 #include <QEvent>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -263,6 +263,8 @@ bool DelegueCellule::editorEvent(QEvent *event, QAbstractItemModel *model,
     if (!toggle)
         return false;
     const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    if (m_confirm && !m_confirm(index, !on))
+        return true;
     return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
@@ -271,9 +273,7 @@ QWidget *DelegueCellule::createEditor(QWidget *parent, const QStyleOptionViewIte
 {
     switch (m_genre) {
     case Date: {
-        auto *edit = new QDateEdit(parent);
-        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        edit->setCalendarPopup(true);
+        auto *edit = new DateBox(parent);
         edit->setFrame(false);
         return edit;
     }
@@ -292,11 +292,9 @@ QWidget *DelegueCellule::createEditor(QWidget *parent, const QStyleOptionViewIte
 void DelegueCellule::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
     const QVariant v = index.data(Qt::EditRole);
-    if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-        const QDate d = v.toDate();
-        // An empty date opens on today but is only written if changed.
-        date->setDate(d.isValid() ? d : QDate::currentDate());
-        date->setProperty("olmuDateInitiale", d.isValid() ? QDate() : date->date());
+    if (auto *date = qobject_cast<DateBox *>(editor)) {
+        date->setDate(v.toDate());
+        date->selectAll();
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         edit->setText(v.isNull() ? QString() : QString::number(v.toLongLong()));
         edit->selectAll();
@@ -306,12 +304,16 @@ void DelegueCellule::setEditorData(QWidget *editor, const QModelIndex &index) co
 void DelegueCellule::setModelData(QWidget *editor, QAbstractItemModel *model,
                                   const QModelIndex &index) const
 {
-    if (auto *date = qobject_cast<QDateEdit *>(editor)) {
-        const QDate initial = date->property("olmuDateInitiale").toDate();
-        if (initial.isValid() && date->date() == initial)
+    if (auto *date = qobject_cast<DateBox *>(editor)) {
+        // The typed text is read as the box reads it; a text that is not a
+        // date changes nothing.
+        const QString typed = date->text().trimmed();
+        const QDate d = DateBox::parse(typed);
+        if (!typed.isEmpty() && !d.isValid())
             return;
-        if (date->date() != index.data(Qt::EditRole).toDate())
-            model->setData(index, date->date());
+        const QDate old = index.data(Qt::EditRole).toDate();
+        if (d != old)
+            model->setData(index, d.isValid() ? QVariant(d) : QVariant());
     } else if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         const QString t = edit->text().trimmed();
         const QVariant v = t.isEmpty() ? QVariant() : QVariant(t.toLongLong());

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QStyledItemDelegate>
+#include <functional>
 
 class QStatusBar;
 
@@ -99,9 +100,16 @@ public:
                const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // Asked before a check box cell changes (`on`: its new state); the
+    // change is made only when it answers true.
+    void setConfirmation(std::function<bool(const QModelIndex &index, bool on)> confirm)
+    {
+        m_confirm = std::move(confirm);
+    }
 
 private:
     Genre m_genre;
+    std::function<bool(const QModelIndex &, bool)> m_confirm;
 };
 
 // Bold green heading with a fading line under it across the window.

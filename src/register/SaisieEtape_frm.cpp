@@ -11,7 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -19,13 +19,14 @@ namespace olmu {
 
 namespace {
 
-QLineEdit *boiteGravite(QWidget *parent, const QString &name)
+// A gravity score: a whole number that fits the 16-bit column.
+NumberEdit *boiteGravite(QWidget *parent, const QString &name)
 {
-    auto *edit = new QLineEdit(parent);
+    auto *edit = new NumberEdit(parent);
     edit->setObjectName(name);
-    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?\\d{0,6}([.,]\\d{0,3})?")), edit));
+    edit->setFormat(NumberEdit::Integer);
+    edit->setRange(-32768, 32767);
+    edit->setEmptyToZero(false);
     edit->setFixedWidth(70);
     return edit;
 }
@@ -100,7 +101,7 @@ TfrmSaisieEtape::TfrmSaisieEtape(TdmdDatas *dm, QWidget *parent)
     edtEN_GR_PROCESS = boiteGravite(body, QStringLiteral("edtEN_GR_PROCESS"));
     auto *scores = new QHBoxLayout;
     scores->setSpacing(8);
-    auto addScore = [&](const QString &text, QLineEdit *edit) {
+    auto addScore = [&](const QString &text, NumberEdit *edit) {
         auto *label = new QLabel(text, body);
         label->setBuddy(edit);
         scores->addWidget(label);
@@ -138,9 +139,11 @@ TfrmSaisieEtape::TfrmSaisieEtape(TdmdDatas *dm, QWidget *parent)
     grid->addLayout(buttons, row++, 0, 1, 2);
 
     connect(cbbEN_ETAPE, &CodedComboBox::closedUp, this, &TfrmSaisieEtape::cbbEN_ETAPECloseUp);
-    connect(cbbEN_ETAPE, &CodedComboBox::keyEdited, this, &TfrmSaisieEtape::cbbEN_ETAPECloseUp);
+    connect(cbbEN_ETAPE, &CodedComboBox::keyEdited, this, &TfrmSaisieEtape::cbbEN_ETAPEChange);
     connect(cbbEN_POINT, &CodedComboBox::closedUp, this, &TfrmSaisieEtape::cbbEN_POINTCloseUp);
-    connect(cbbEN_POINT, &CodedComboBox::keyEdited, this, &TfrmSaisieEtape::cbbEN_POINTCloseUp);
+    connect(cbbEN_POINT, &CodedComboBox::keyEdited, this, &TfrmSaisieEtape::cbbEN_POINTChange);
+    connect(cbbEN_DESCRIPTION, &CodedComboBox::keyEdited, this,
+            &TfrmSaisieEtape::cbbEN_DESCRIPTIONChange);
     connect(btnValider, &QPushButton::clicked, this, &TfrmSaisieEtape::btnValiderClick);
     connect(btnAnnuler, &QPushButton::clicked, this, &TfrmSaisieEtape::btnAnnulerClick);
 
@@ -195,6 +198,42 @@ void TfrmSaisieEtape::cbbEN_POINTCloseUp()
     RemplitDescriptions();
 }
 
+// A point belongs to one stage and a description to one point: choosing
+// another stage empties the point and the description, choosing another
+// point empties the description, so that a step never holds a point of
+// another stage.
+void TfrmSaisieEtape::cbbEN_ETAPEChange()
+{
+    cbbEN_POINT->clearKey();
+    cbbEN_DESCRIPTION->clearKey();
+    edtAutre->clear();
+    RemplitPoints();
+    cbbEN_DESCRIPTION->setList(CodedList());
+}
+
+void TfrmSaisieEtape::cbbEN_POINTChange()
+{
+    cbbEN_DESCRIPTION->clearKey();
+    edtAutre->clear();
+    RemplitDescriptions();
+}
+
+// A description chosen while no decision is: its standard decision is
+// proposed.
+void TfrmSaisieEtape::cbbEN_DESCRIPTIONChange()
+{
+    if (cbbEN_DECISION->hasValue() || !cbbEN_DESCRIPTION->hasValue())
+        return;
+    QSqlQuery q(m_dm->dbQualite());
+    q.prepare(QStringLiteral("Select DE_DECISION from Description where DE_COMPTEUR=:DE_COMPTEUR"));
+    q.bindValue(QStringLiteral(":DE_COMPTEUR"), cbbEN_DESCRIPTION->key());
+    if (!q.exec() || !q.next())
+        return;
+    const qint64 standard = cleCodee(q.value(0));
+    if (cbbEN_DECISION->list().indexOf(standard) >= 0)
+        cbbEN_DECISION->setKey(standard);
+}
+
 void TfrmSaisieEtape::FormShow()
 {
     cbbEN_DECISION->setList(CodedList::fromQuery(
@@ -205,8 +244,9 @@ void TfrmSaisieEtape::FormShow()
     if (m_nouvelle) {
         for (CodedComboBox *c : {cbbEN_ETAPE, cbbEN_POINT, cbbEN_DESCRIPTION, cbbEN_DECISION})
             c->clearKey();
-        for (QLineEdit *e : {edtEN_GR_PATIENT, edtEN_GR_PERSONNEL, edtEN_GR_PROCESS, edtAutre})
-            e->clear();
+        for (NumberEdit *e : {edtEN_GR_PATIENT, edtEN_GR_PERSONNEL, edtEN_GR_PROCESS})
+            e->setValue(QVariant());
+        edtAutre->clear();
         RemplitEtapes();
         cbbEN_POINT->setList(CodedList());
         cbbEN_DESCRIPTION->setList(CodedList());
@@ -226,18 +266,22 @@ void TfrmSaisieEtape::FormShow()
         edtAutre->setText(etapes->text(QStringLiteral("EN_DESCRIPTION_AUTRE")));
     cbbEN_DESCRIPTION->applyAutreRule();
     cbbEN_DECISION->setKey(etapes->value(QStringLiteral("EN_DECISION")));
-    auto score = [&](const char *field) {
-        const QVariant v = etapes->value(QString::fromLatin1(field));
-        return v.isNull() ? QString() : QString::number(v.toLongLong());
-    };
-    edtEN_GR_PATIENT->setText(score("EN_GR_PATIENT"));
-    edtEN_GR_PERSONNEL->setText(score("EN_GR_PERSONNEL"));
-    edtEN_GR_PROCESS->setText(score("EN_GR_PROCESS"));
+    edtEN_GR_PATIENT->setValue(etapes->value(QStringLiteral("EN_GR_PATIENT")));
+    edtEN_GR_PERSONNEL->setValue(etapes->value(QStringLiteral("EN_GR_PERSONNEL")));
+    edtEN_GR_PROCESS->setValue(etapes->value(QStringLiteral("EN_GR_PROCESS")));
     btnValider->setFocus();
 }
 
 void TfrmSaisieEtape::btnValiderClick()
 {
+    // A refused score keeps the window open, with the focus on it.
+    for (NumberEdit *e : {edtEN_GR_PATIENT, edtEN_GR_PERSONNEL, edtEN_GR_PROCESS}) {
+        if (!e->validate()) {
+            e->setFocus();
+            e->selectAll();
+            return;
+        }
+    }
     SaisieEtape s;
     s.etape = cbbEN_ETAPE->key();
     s.point = cbbEN_POINT->key();
@@ -245,9 +289,13 @@ void TfrmSaisieEtape::btnValiderClick()
     s.descriptionNom = cbbEN_DESCRIPTION->displayText();
     s.descriptionAutre = edtAutre->text();
     s.decision = cbbEN_DECISION->key();
-    s.patient = edtEN_GR_PATIENT->text();
-    s.personnel = edtEN_GR_PERSONNEL->text();
-    s.process = edtEN_GR_PROCESS->text();
+    auto score = [](const NumberEdit *e) {
+        const QVariant v = e->value();
+        return v.isNull() ? QString() : QString::number(v.toLongLong());
+    };
+    s.patient = score(edtEN_GR_PATIENT);
+    s.personnel = score(edtEN_GR_PERSONNEL);
+    s.process = score(edtEN_GR_PROCESS);
     if (!EcritEtape(m_dm->tblEtapeNc, m_nouvelle, s)) {
         const QString error = m_dm->tblEtapeNc->lastError();
         prompts().information(

@@ -13,6 +13,7 @@ class QPushButton;
 namespace olmu {
 
 class CodedComboBox;
+class NumberEdit;
 class TdmdDatas;
 
 class TfrmSaisieEtape : public FenetreAvecAide
@@ -27,15 +28,19 @@ public:
     QLabel *labAutre = nullptr;
     QLineEdit *edtAutre = nullptr;
     CodedComboBox *cbbEN_DECISION = nullptr;
-    QLineEdit *edtEN_GR_PATIENT = nullptr;
-    QLineEdit *edtEN_GR_PERSONNEL = nullptr;
-    QLineEdit *edtEN_GR_PROCESS = nullptr;
+    NumberEdit *edtEN_GR_PATIENT = nullptr;
+    NumberEdit *edtEN_GR_PERSONNEL = nullptr;
+    NumberEdit *edtEN_GR_PROCESS = nullptr;
     QPushButton *btnAnnuler = nullptr;
     QPushButton *btnValider = nullptr;
 
     void FormShow();
     void cbbEN_ETAPECloseUp();
     void cbbEN_POINTCloseUp();
+    // The user chose another stage, point or description.
+    void cbbEN_ETAPEChange();
+    void cbbEN_POINTChange();
+    void cbbEN_DESCRIPTIONChange();
     void btnValiderClick();
     void btnAnnulerClick();
 

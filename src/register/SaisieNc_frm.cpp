@@ -1,6 +1,7 @@
 #include "register/SaisieNc_frm.h"
 
 #include "common/CodedComboBox.h"
+#include "common/DateBox.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
 #include "register/ImpressionNc.h"
@@ -9,7 +10,6 @@
 #include "storage/GCode.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -189,10 +189,10 @@ QWidget *TfrmSaisieNc::creeDescription()
     edtNC_NUMERO->setFocusPolicy(Qt::NoFocus);
     edtNC_NUMERO->bind(nc, QStringLiteral("NC_NUMERO"));
     edtNC_NUMERO->setFixedWidth(90);
-    edtNC_DATE = new QDateEdit(page);
+    edtNC_DATE = new DateBox(page);
     edtNC_DATE->setObjectName(QStringLiteral("edtNC_DATE"));
-    bindDateEdit(edtNC_DATE, nc, QStringLiteral("NC_DATE"));
-    edtNC_DATE->setFixedWidth(120);
+    edtNC_DATE->bind(nc, QStringLiteral("NC_DATE"));
+    edtNC_DATE->setFixedWidth(130);
     cbbNC_SAISI_PAR = new CodedComboBox(page);
     cbbNC_SAISI_PAR->setObjectName(QStringLiteral("cbbNC_SAISI_PAR"));
     cbbNC_SAISI_PAR->setFocusPolicy(Qt::ClickFocus); // skipped by the Tab key
@@ -358,10 +358,11 @@ QWidget *TfrmSaisieNc::creeEnvironnement()
     };
     choix(0, QStringLiteral("ZAC :"), QStringLiteral("NC_EN_ZAC"), 7);
 
-    auto *date = new QDateEdit(page);
+    auto *date = new DateBox(page);
+    edtNC_EN_DATE = date;
     date->setObjectName(QStringLiteral("edtNC_EN_DATE"));
-    bindDateEdit(date, nc, QStringLiteral("NC_EN_DATE"));
-    date->setFixedWidth(120);
+    date->bind(nc, QStringLiteral("NC_EN_DATE"));
+    date->setFixedWidth(130);
     auto *lecture = new NumberEdit(page);
     lecture->setObjectName(QStringLiteral("edtNC_EN_LECTURE"));
     lecture->setFormat(NumberEdit::Integer);
@@ -515,6 +516,20 @@ void TfrmSaisieNc::btnFermerClick()
 void TfrmSaisieNc::done(int result)
 {
     if (!m_closing) {
+        // What the date and number boxes hold is written; a refused entry
+        // keeps the window open, on that box.
+        for (DateBox *d : findChildren<DateBox *>()) {
+            if (!d->validate()) {
+                d->setFocus();
+                return;
+            }
+        }
+        for (NumberEdit *n : findChildren<NumberEdit *>()) {
+            if (!n->isReadOnly() && !n->validate()) {
+                n->setFocus();
+                return;
+            }
+        }
         m_closing = true;
         // A box being left writes what it holds.
         if (QWidget *w = focusWidget())

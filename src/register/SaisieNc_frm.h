@@ -9,7 +9,6 @@
 #include <QPointer>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -19,6 +18,7 @@ class QTabWidget;
 namespace olmu {
 
 class CodedComboBox;
+class DateBox;
 class DataGrid;
 class DataNavigator;
 class NumberEdit;
@@ -46,7 +46,8 @@ public:
     QTabWidget *pgcSaisieNc = nullptr;
     QTabWidget *pgcEquipement = nullptr;
     NumberEdit *edtNC_NUMERO = nullptr;
-    QDateEdit *edtNC_DATE = nullptr;
+    DateBox *edtNC_DATE = nullptr;
+    DateBox *edtNC_EN_DATE = nullptr;
     CodedComboBox *cbbNC_SAISI_PAR = nullptr;
     QLineEdit *edtNC_PERSONNE = nullptr;
     CodedComboBox *cbbNC_SERVICE = nullptr;

@@ -428,12 +428,12 @@ void TestMainWindow::shadingWhileADialogIsOpen()
         QVERIFY(shade);
         QVERIFY(shade->isVisible());
         QCOMPARE(shade->parentWidget(), w);
-        QCOMPARE(shade->geometry(), w->frameGeometry());
-        QCOMPARE(qRound(shade->windowOpacity() * 255), 90);
-        QCOMPARE(shade->palette().color(QPalette::Window), QColor(Qt::gray));
-        QVERIFY(shade->windowFlags().testFlag(Qt::WindowTransparentForInput));
-        QVERIFY(shade->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
-        QVERIFY(shade->testAttribute(Qt::WA_ShowWithoutActivating));
+        // Painted inside the window, over all of it, grey at 90/255.
+        QVERIFY(!shade->isWindow());
+        QCOMPARE(shade->geometry(), w->rect());
+        QCOMPARE(TShadeForm::Opacity, 90);
+        QVERIFY(shade->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(shade->focusPolicy(), Qt::NoFocus);
         QVERIFY(!shade->isEnabled());
         QVERIFY(QApplication::activeWindow() != shade);
 

@@ -178,8 +178,8 @@ void TestCodedCombo::comboShowsMaskedAndKeepsUnknown()
     box.setKey(4);
     QCOMPARE(box.displayText(), QStringLiteral("Bac"));
     QCOMPARE(box.currentText(), QStringLiteral("Bac"));
-    box.setKey(555); // no such row: nothing shown, the key is kept
-    QCOMPARE(box.displayText(), QString());
+    box.setKey(555); // no such row: shown as unknown, the key is kept
+    QCOMPARE(box.displayText(), QStringLiteral("(inconnu)"));
     QCOMPARE(box.key(), qint64(555));
     QVERIFY(box.hasValue());
     box.setKey(0);

@@ -63,6 +63,7 @@ private slots:
         QCOMPARE(edit->text(), QStringLiteral("0,00 €"));
     }
 
+    // Out of range is refused, never brought back inside silently.
     void numberBoxKeepsItsRange()
     {
         DataTable t(Conn, "Calcul");
@@ -77,20 +78,21 @@ private slots:
         layout->addWidget(other);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClicks(edit, "-5");
+        for (const char *typed : {"-5", "150"}) {
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+            other->setFocus();
+            QTRY_VERIFY(edit->hasFocus()); // the focus comes back
+            QCOMPARE(t.number("CA_FT_SURFACE"), 80.0);
+            QCOMPARE(edit->refusal(), QStringLiteral("Valeur entre 0 et 100"));
+            QTest::keyClick(edit, Qt::Key_Escape);
+            QCOMPARE(edit->text(), QStringLiteral("80"));
+        }
         other->setFocus();
         QTRY_VERIFY(other->hasFocus());
-        QCOMPARE(t.number("CA_FT_SURFACE"), 0.0);
-        edit->setFocus();
-        QTRY_VERIFY(edit->hasFocus());
-        edit->selectAll();
-        QTest::keyClicks(edit, "150");
-        other->setFocus();
-        QTRY_VERIFY(other->hasFocus());
-        QCOMPARE(t.number("CA_FT_SURFACE"), 100.0);
+        QCOMPARE(t.number("CA_FT_SURFACE"), 80.0);
     }
 
     void typedTextReachesTheRowAndFollowsTheCursor()

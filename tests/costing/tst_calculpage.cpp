@@ -43,10 +43,17 @@ void choisitOnglet(CalculScreen &s, int page, int onglet)
     QTest::mouseClick(bande->tab(onglet), Qt::LeftButton);
 }
 
+// The post named by a tab, without the number of its lines ("PH (2)").
+QString posteDeLOnglet(BandeOnglets *bande, int i)
+{
+    static const QRegularExpression lignes(QStringLiteral(" \\(\\d+\\)$"));
+    return bande->tabText(i).remove(lignes);
+}
+
 int ongletDuPoste(BandeOnglets *bande, const QString &poste)
 {
     for (int i = 0; i < bande->count(); ++i) {
-        if (bande->tabText(i) == poste)
+        if (posteDeLOnglet(bande, i) == poste)
             return i;
     }
     return -1;
@@ -189,16 +196,17 @@ void TestCalculPage::postingRules_data()
         << "Chef de service" << int(MemePage)
         << QStringLiteral("SELECT count(*) FROM Personnel WHERE PE_NOM='Chef de service'")
         << QVariant() << QVariant(1);
-    QTest::newRow("pourcentage négatif: 0")
+    // Refused entries are never stored nor brought inside the range.
+    QTest::newRow("pourcentage négatif refusé")
         << prep << 0 << "edtPE_POURCENTAGE"
         << "-5" << int(AutrePage)
-        << QStringLiteral("SELECT count(*) FROM Personnel WHERE PE_CALCUL=2 AND PE_POURCENTAGE=0")
-        << QVariant() << QVariant(1);
-    QTest::newRow("pourcentage au-delà de 100: 100")
+        << QStringLiteral("SELECT count(*) FROM Personnel WHERE PE_CALCUL=2 AND PE_POURCENTAGE<0")
+        << QVariant() << QVariant(0);
+    QTest::newRow("pourcentage au-delà de 100 refusé")
         << ctrl << 4 << "edtCO_POURCENTAGE"
         << "150" << int(AutrePage)
         << QStringLiteral("SELECT CO_POURCENTAGE FROM Controle WHERE CO_CALCUL=2") << QVariant()
-        << QVariant(100.0);
+        << QVariant(50.0);
     QTest::newRow("contrôle: onglet changé")
         << ctrl << 4 << "edtCO_POURCENTAGE"
         << "40" << int(OngletChange)
@@ -400,7 +408,7 @@ void TestCalculPage::staffTabsFollowTheKind()
                                 child<BandeOnglets>(s.editor, "tbcPrevention")}) {
         QStringList onglets;
         for (int i = 0; i < bande->count(); ++i)
-            onglets.append(bande->tabText(i));
+            onglets.append(posteDeLOnglet(bande, i));
         QCOMPARE(onglets, postes);
     }
     // The salary column follows too.
@@ -458,14 +466,24 @@ void TestCalculPage::addingOnEmptyPreventionPage()
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
     child<QTabWidget>(e, "pgcMain")->setCurrentIndex(TfrmCalculSimul::PagePrevention);
-    QCOMPARE(child<BandeOnglets>(e, "tbcPrevention")->currentIndex(),
-             0); // "Pharmacien PH": no line
+    auto *bande = child<BandeOnglets>(e, "tbcPrevention");
+    // The page opens on the first post holding a line; its tab says how many.
+    const int ouvert = bande->currentIndex();
+    QVERIFY(ouvert > 0);
+    QVERIFY(bande->tabText(ouvert).endsWith(QStringLiteral(")")));
+    QCOMPARE(bande->tabText(0), QStringLiteral("Pharmacien PH")); // no line, no number
+    QTest::mouseClick(bande->tab(0), Qt::LeftButton);
+    QCOMPARE(bande->currentIndex(), 0);
     QVERIFY(!child<QLineEdit>(e, "edtPR_NOM")->isVisible());
     QVERIFY(!child<QTableView>(e, "dbgPreventionDetail")->isVisible());
     auto *ajouter = e->findChild<QPushButton *>(QStringLiteral("btnAjouterPrevention"));
     auto *supprimer = e->findChild<QPushButton *>(QStringLiteral("btnSupprimerPrevention"));
     QVERIFY(!supprimer->isVisible());
+    const QPoint placeAjouter = ajouter->mapTo(e, QPoint(0, 0));
     QTest::mouseClick(ajouter, Qt::LeftButton);
+    QCOMPARE(bande->tabText(0), QStringLiteral("Pharmacien PH (1)"));
+    // "Ajouter" stays under the pointer when "Supprimer" appears.
+    QCOMPARE(ajouter->mapTo(e, QPoint(0, 0)), placeAjouter);
     QVERIFY(child<QLineEdit>(e, "edtPR_NOM")->isVisible());
     QVERIFY(child<QLineEdit>(e, "edtPR_NOM")->hasFocus());
     QVERIFY(child<NumberEdit>(e, "edtPR_POURCENTAGE")->isVisible());
@@ -609,6 +627,10 @@ void TestCalculPage::lockWithPassword()
     QVERIFY(s.open());
     s.clickCalcul(2);
     TfrmCalculSimul *e = s.editor;
+    // Locking asks the new password twice; typing one in the field asks it
+    // a second time.
+    s.prompts->inputAnswers = {QStringLiteral("Secret"), QStringLiteral("Secret"),
+                               QStringLiteral("Secret")};
     CalculScreen::focus(child<QComboBox>(e, "cbbCA_VEROUILLE"));
     QTest::keyClick(child<QComboBox>(e, "cbbCA_VEROUILLE"), Qt::Key_Down);
     QCOMPARE(child<QComboBox>(e, "cbbCA_VEROUILLE")->currentText(), QStringLiteral("Mot de passe"));

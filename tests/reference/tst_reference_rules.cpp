@@ -137,6 +137,14 @@ void TestReferenceRules::refusal_data()
         << ListeReference::Service << qint64(2) << used << UtiliseNc;
     QTest::newRow("drug of a non-conformity")
         << ListeReference::Molecule << qint64(3) << used << UtiliseNc;
+    // An item chosen in any of the coded findings of a non-conformity.
+    for (const char *column :
+         {"NC_EQ_ACIDE", "NC_EQ_AUTOMATE", "NC_EQ_MAINTENANCE", "NC_EQ_STERILITE", "NC_HO_FLUX",
+          "NC_HO_MAINTENANCE", "NC_EN_ZAC", "NC_EN_MAINTENANCE", "NC_EN_ELIMINATION"})
+        QTest::newRow(qPrintable(QStringLiteral("item chosen in %1").arg(column)))
+            << ListeReference::Element << qint64(7)
+            << QStringLiteral("INSERT INTO NonConformite (NC_NUMERO, %1) VALUES (5, 7)").arg(column)
+            << UtiliseNc;
     QTest::newRow("category with items")
         << ListeReference::Categorie << qint64(3) << QString()
         << QStringLiteral("Cette catégorie comporte un ou plusieurs éléments, veuillez d'abord "

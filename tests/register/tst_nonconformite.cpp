@@ -1,6 +1,7 @@
 // The register's windows driven as a user does: the register tab, the entry
 // window, the step window and the periods tab.
 #include "common/CodedComboBox.h"
+#include "common/DateBox.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
 #include "register/NonConformitePage.h"
@@ -14,7 +15,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -537,7 +537,7 @@ void TestNonConformite::stepAddedThroughStepWindow()
             choose(step->cbbEN_DESCRIPTION, "Protocole erroné");
             choose(step->cbbEN_DECISION, "Préparation détruite");
             step->edtEN_GR_PATIENT->setFocus();
-            QTest::keyClicks(step->edtEN_GR_PATIENT, "2,5");
+            QTest::keyClicks(step->edtEN_GR_PATIENT, "3");
             QTest::keyClicks(step->edtEN_GR_PROCESS, "1");
             QTest::keyClick(step->edtEN_GR_PATIENT, Qt::Key_Return); // Enter validates
         });
@@ -642,8 +642,8 @@ void TestNonConformite::stepCascade()
     QCOMPARE(items(step.cbbEN_DESCRIPTION),
              (QStringList {"Cycle ou jour de cure erroné", "Protocole erroné"}));
     choose(step.cbbEN_ETAPE, "Transport");
-    // The former point stays displayed; the list holds the new stage's points.
-    QCOMPARE(step.cbbEN_POINT->displayText(), QStringLiteral("Protocole"));
+    // The former point is emptied; the list holds the new stage's points.
+    QCOMPARE(step.cbbEN_POINT->displayText(), QString());
     QCOMPARE(items(step.cbbEN_POINT), (QStringList {"Acheminement", "Conditions"}));
     step.close();
 }
@@ -705,7 +705,13 @@ void TestNonConformite::stepModifyKeepsDecisionAndClearsZero()
     QCOMPARE(step.cbbEN_DECISION->displayText(), QString());
     step.edtEN_GR_PATIENT->setFocus();
     step.edtEN_GR_PATIENT->selectAll();
+    // Beyond the 16-bit column: refused, not cut down silently.
     QTest::keyClicks(step.edtEN_GR_PATIENT, "99999");
+    QTest::mouseClick(step.btnValider, Qt::LeftButton);
+    QVERIFY(step.isVisible());
+    QVERIFY(!step.edtEN_GR_PATIENT->refusal().isEmpty());
+    QTRY_VERIFY(step.edtEN_GR_PATIENT->hasFocus());
+    QTest::keyClicks(step.edtEN_GR_PATIENT, "32767");
     QTest::mouseClick(step.btnValider, Qt::LeftButton);
     QVERIFY(!step.isVisible());
     DataTable *steps = m_dm->tblEtapeNc;
@@ -882,7 +888,9 @@ void TestNonConformite::periodDetailOpensEntryWindow()
         auto *frm = static_cast<TfrmSaisieNc *>(w);
         numero = frm->edtNC_NUMERO->text();
         // Moved out of the period: the detail follows when the window closes.
-        frm->edtNC_DATE->setDate(QDate(2024, 4, 2));
+        QVERIFY(QTest::qWaitForWindowExposed(frm));
+        QTest::mouseClick(frm->edtNC_DATE, Qt::LeftButton);
+        QTest::keyClicks(frm->edtNC_DATE, "02/04/2024");
         frm->btnFermer->click();
     });
     const QRect cell = detail->visualRect(detail->model()->index(1, 1));

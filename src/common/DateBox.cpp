@@ -1,0 +1,257 @@
+#include "common/DateBox.h"
+
+#include "common/EntryCheck.h"
+#include "storage/GCode.h"
+#include "storage/DataTable.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStyle>
+
+namespace olmu {
+
+namespace {
+
+int yearOf(const QString &digits)
+{
+    const int y = digits.toInt();
+    return digits.size() <= 2 ? 2000 + y : y;
+}
+
+} // namespace
+
+DateBox::DateBox(QWidget *parent)
+    : QLineEdit(parent)
+{
+    setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
+    setMaxLength(10);
+    m_check = new EntryCheck(this, [this] { restoreDate(); });
+
+    QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
+                              QLineEdit::TrailingPosition);
+    open->setObjectName(QStringLiteral("actCalendrier"));
+    open->setToolTip(QStringLiteral("Calendrier"));
+    connect(open, &QAction::triggered, this, &DateBox::showCalendar);
+
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setObjectName(QStringLiteral("calendrier"));
+    m_calendar->setWindowFlags(Qt::Popup);
+    m_calendar->setGridVisible(true);
+    m_calendar->setFirstDayOfWeek(Qt::Monday);
+    m_calendar->setLocale(frenchLocale());
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->hide();
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate &d) {
+        m_calendar->hide();
+        userSet(d);
+    });
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate &d) {
+        m_calendar->hide();
+        userSet(d);
+    });
+}
+
+DateBox::~DateBox() = default;
+
+QDate DateBox::parse(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression separated(
+        QStringLiteral("^(\\d{1,2})\\s*[/.\\- ]\\s*(\\d{1,2})\\s*[/.\\- ]\\s*(\\d{2}|\\d{4})$"));
+    static const QRegularExpression packed(QStringLiteral("^(\\d{2})(\\d{2})(\\d{2}|\\d{4})$"));
+    QRegularExpressionMatch m = separated.match(t);
+    if (!m.hasMatch())
+        m = packed.match(t);
+    if (!m.hasMatch())
+        return {};
+    const QDate d(yearOf(m.captured(3)), m.captured(2).toInt(), m.captured(1).toInt());
+    return d.isValid() && d.year() >= 1900 ? d : QDate();
+}
+
+void DateBox::setDate(const QDate &date)
+{
+    m_date = date.isValid() ? date : QDate();
+    m_updating = true;
+    setText(m_date.isValid() ? formatDate(m_date) : QString());
+    m_updating = false;
+}
+
+void DateBox::bind(DataTable *table, const QString &field)
+{
+    if (m_table)
+        disconnect(m_table, nullptr, this, nullptr);
+    m_table = table;
+    m_field = field;
+    if (!table)
+        return;
+    connect(table, &DataTable::currentRowChanged, this, &DateBox::readFromTable);
+    connect(table, &DataTable::reloaded, this, &DateBox::readFromTable);
+    connect(table, &DataTable::stateChanged, this, &DateBox::readFromTable);
+    connect(table, &DataTable::afterPost, this, &DateBox::readFromTable);
+    connect(table, &DataTable::valueChanged, this, [this](const QString &f) {
+        if (f == m_field)
+            readFromTable();
+    });
+    readFromTable();
+}
+
+void DateBox::readFromTable()
+{
+    if (m_updating || !m_table)
+        return;
+    m_check->clear();
+    setDate(m_table->currentRow() >= 0 ? m_table->value(m_field).toDate() : QDate());
+}
+
+void DateBox::userSet(const QDate &date)
+{
+    m_check->clear();
+    const bool changed = date != m_date;
+    setDate(date);
+    if (hasFocus())
+        selectAll();
+    if (!changed)
+        return;
+    if (m_table && !m_field.isEmpty() && m_table->currentRow() >= 0) {
+        m_updating = true;
+        m_table->setValue(m_field, date.isValid() ? QVariant(date) : QVariant());
+        m_updating = false;
+    }
+    emit dateEdited(m_date);
+}
+
+bool DateBox::commitText()
+{
+    if (isReadOnly())
+        return true;
+    const QString t = text().trimmed();
+    if (t.isEmpty()) {
+        userSet(QDate());
+        return true;
+    }
+    const QDate d = parse(t);
+    if (!d.isValid()) {
+        m_check->refuse(QStringLiteral("Date invalide (jj/mm/aaaa)"));
+        return false;
+    }
+    userSet(d);
+    return true;
+}
+
+bool DateBox::validate()
+{
+    return commitText();
+}
+
+QString DateBox::refusal() const
+{
+    return m_check->reason();
+}
+
+void DateBox::restoreDate()
+{
+    userSet(m_dateAtFocusIn);
+}
+
+void DateBox::showCalendar()
+{
+    if (isReadOnly() || !isEnabled())
+        return;
+    // A date typed and not yet left opens the calendar on itself.
+    const QDate typed = parse(text());
+    const QDate shown = typed.isValid() ? typed : (m_date.isValid() ? m_date : QDate::currentDate());
+    m_calendar->setSelectedDate(shown);
+    m_calendar->setCurrentPage(shown.year(), shown.month());
+    m_calendar->adjustSize();
+    QPoint pos = mapToGlobal(QPoint(0, height()));
+    if (QScreen *screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (pos.y() + m_calendar->height() > area.bottom())
+            pos.setY(mapToGlobal(QPoint(0, 0)).y() - m_calendar->height());
+        pos.setX(qBound(area.left(), pos.x(), area.right() - m_calendar->width()));
+    }
+    m_calendar->move(pos);
+    m_calendar->show();
+    m_calendar->setFocus();
+}
+
+void DateBox::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (event->reason() == Qt::PopupFocusReason)
+        return; // back from the calendar
+    if (!m_check->refused())
+        m_dateAtFocusIn = m_date;
+    selectAll();
+    // The focus comes with a click: the click must not undo the selection.
+    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+}
+
+void DateBox::focusOutEvent(QFocusEvent *event)
+{
+    m_selectOnRelease = false;
+    if (event->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusOutEvent(event);
+        return; // the calendar opened
+    }
+    const bool accepted = commitText();
+    QLineEdit::focusOutEvent(event);
+    if (!accepted)
+        m_check->keepFocus(event);
+}
+
+void DateBox::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (m_selectOnRelease)
+        selectAll();
+}
+
+void DateBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (m_selectOnRelease) {
+        m_selectOnRelease = false;
+        selectAll();
+    }
+}
+
+void DateBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isReadOnly()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const bool plain = event->modifiers() == Qt::NoModifier
+        || event->modifiers() == Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Escape && plain) {
+        if (m_check->refused()) {
+            m_check->restore();
+            event->accept();
+            return;
+        }
+    }
+    if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))
+        || (event->key() == Qt::Key_F4 && plain)) {
+        showCalendar();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (!commitText()) {
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace olmu
