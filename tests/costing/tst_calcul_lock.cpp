@@ -13,6 +13,7 @@
 
 using namespace olmu;
 using olmu::test::CalculScreen;
+using olmu::test::child;
 
 class TestCalculLock : public QObject
 {
@@ -55,10 +56,10 @@ void TestCalculLock::deletingALockedSimulationAsksItsPassword()
     calcul->setValue(QStringLiteral("CA_PASSE"), HashMotDePasse(QStringLiteral("abc")));
     QVERIFY(calcul->post());
     s.clickCalcul(2);
-    QVERIFY(s.page->pnlPassword->isVisible());
+    QVERIFY(child<QWidget>(s.page, "pnlPassword")->isVisible());
     s.prompts->inputAnswers = {typed};
     s.prompts->questionAnswers = {true};
-    QTest::mouseClick(s.page->btnSupprimerCout, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(s.page, "btnSupprimerCout"), Qt::LeftButton);
     QStringList kinds;
     for (const auto &a : s.prompts->asked)
         kinds << a.kind;
@@ -90,7 +91,7 @@ void TestCalculLock::lockSetWithAPasswordTypedTwice()
     CalculScreen::focus(mode);
     QTest::keyClick(mode, Qt::Key_Down);
     QCOMPARE(mode->currentIndex(), locked);
-    CalculScreen::focus(s.page->dbgCalcul); // leaves the page
+    CalculScreen::focus(child<DataGrid>(s.page, "dbgCalcul")); // leaves the page
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_VEROUILLE FROM Calcul WHERE CA_COMPTEUR=2")),
              QVariant(locked));
     const QString stocke
@@ -116,7 +117,7 @@ void TestCalculLock::passwordFieldAsksASecondTime()
     auto *field = test::child<QLineEdit>(s.editor, "edtCA_PASSE");
     s.prompts->inputAnswers = {second};
     CalculScreen::type(field, QStringLiteral("Neuf 2"));
-    CalculScreen::focus(s.page->dbgCalcul);
+    CalculScreen::focus(child<DataGrid>(s.page, "dbgCalcul"));
     QCOMPARE(s.prompts->asked.size(), stored ? 1 : 2);
     const QString stocke
         = s.stored(QStringLiteral("SELECT CA_PASSE FROM Calcul WHERE CA_COMPTEUR=2")).toString();
@@ -144,16 +145,16 @@ void TestCalculLock::lockTakenOffOnlyWithThePassword()
     calcul->setValue(QStringLiteral("CA_PASSE"), HashMotDePasse(QStringLiteral("abc")));
     QVERIFY(calcul->post());
     s.clickCalcul(2);
-    QTest::keyClicks(s.page->edtPassword, QStringLiteral("abc"));
-    QTest::keyClick(s.page->edtPassword, Qt::Key_Return);
-    QVERIFY(s.page->pnlProduction->isVisible());
+    QTest::keyClicks(child<QLineEdit>(s.page, "edtPassword"), QStringLiteral("abc"));
+    QTest::keyClick(child<QLineEdit>(s.page, "edtPassword"), Qt::Key_Return);
+    QVERIFY(child<QWidget>(s.page, "pnlProduction")->isVisible());
     auto *mode = test::child<QComboBox>(s.editor, "cbbCA_VEROUILLE");
     QCOMPARE(mode->currentIndex(), 1);
     s.prompts->inputAnswers = {typed};
     CalculScreen::focus(mode);
     QTest::keyClick(mode, Qt::Key_Up);
     QCOMPARE(mode->currentIndex(), locked);
-    CalculScreen::focus(s.page->dbgCalcul);
+    CalculScreen::focus(child<DataGrid>(s.page, "dbgCalcul"));
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_VEROUILLE FROM Calcul WHERE CA_COMPTEUR=2")),
              QVariant(locked));
 }
