@@ -14,7 +14,6 @@ PKGS=(
   fonts-dejavu-core fonts-wine
   qt6-image-formats-plugins
   xvfb xauth
-  python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
