@@ -17,6 +17,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -75,9 +76,25 @@ private:
 
 } // namespace
 
+namespace {
+
+// A text column declared with a width takes no more characters than that
+// width: the box stops the typing instead of the file holding more than the
+// column declares. A longer text already stored still shows whole.
+void limitToFieldWidth(QLineEdit *edit, const DataTable *table, const QString &field,
+                       const QString &shown = {})
+{
+    const int width = table->fieldWidth(field);
+    if (width > 0)
+        edit->setMaxLength(qMax(width, int(shown.size())));
+}
+
+} // namespace
+
 void bindLineEdit(QLineEdit *edit, DataTable *table, const QString &field)
 {
-    auto *link = new FieldLink(edit, table, field, [edit](const QVariant &v) {
+    auto *link = new FieldLink(edit, table, field, [edit, table, field](const QVariant &v) {
+        limitToFieldWidth(edit, table, field, v.toString());
         if (edit->text() != v.toString())
             edit->setText(v.toString());
     });
@@ -407,9 +424,33 @@ void NumberEdit::keyPressEvent(QKeyEvent *event)
 
 // ---- DataGrid -----------------------------------------------------------------
 
+namespace {
+
+// Cell editors of a grid take the width of their text column, as bound boxes do.
+class FieldDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        const auto *table = qobject_cast<const DataTable *>(index.model());
+        if (edit && table)
+            limitToFieldWidth(edit, table, table->fieldOfColumn(index.column()),
+                              index.data(Qt::EditRole).toString());
+        return editor;
+    }
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
 {
+    setItemDelegate(new FieldDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

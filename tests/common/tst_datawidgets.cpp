@@ -110,6 +110,83 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("Un bis")); // posted when the cursor moved
     }
 
+    // A box bound to a short text column stops the typing at the column's
+    // width, so that what is shown is what the file holds.
+    void textBoxStopsAtTheColumnWidth_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed"); // over the whole content
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short column cuts the typing")
+            << "VARCHAR(10)" << "Un" << "Ordonnancier2026" << "Ordonnanci";
+        QTest::newRow("memo column takes it all")
+            << "TEXT" << "Un" << "Ordonnancier2026" << "Ordonnancier2026";
+        QTest::newRow("longer stored text still shows whole")
+            << "VARCHAR(5)" << "Hotte à flux" << "" << "Hotte à flux";
+    }
+
+    void textBoxStopsAtTheColumnWidth()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec("CREATE TABLE Ligne (LI_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "LI_NOM " + declared + ")"));
+        QVERIFY(q.prepare("INSERT INTO Ligne (LI_NOM) VALUES (?)"));
+        q.addBindValue(stored);
+        QVERIFY(q.exec());
+        DataTable t(Conn, "Ligne");
+        QVERIFY(t.open());
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        auto *edit = new QLineEdit(&w);
+        bindLineEdit(edit, &t, "LI_NOM");
+        layout->addWidget(edit);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseDClick(edit, Qt::LeftButton); // focus
+        QTRY_VERIFY(edit->hasFocus());
+        if (!typed.isEmpty()) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, typed);
+        }
+        QCOMPARE(edit->text(), expected);
+        QVERIFY(ValideSaisie(&t));
+        QVERIFY(q.exec("SELECT LI_NOM FROM Ligne") && q.next());
+        QCOMPARE(q.value(0).toString(), expected);
+    }
+
+    // The cell editor of a grid stops at the width of its column as well.
+    void gridCellStopsAtTheColumnWidth()
+    {
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec("CREATE TABLE Ligne (LI_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "LI_NOM VARCHAR(8))"));
+        QVERIFY(q.exec("INSERT INTO Ligne (LI_NOM) VALUES ('Hotte')"));
+        DataTable t(Conn, "Ligne");
+        QVERIFY(t.open());
+        DataGrid grid;
+        grid.setTable(&t);
+        grid.setColumns({"LI_NOM"}, {"Nom"});
+        grid.setEditable(true);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFocus();
+        grid.setCurrentIndex(t.index(0, t.columnOfField("LI_NOM")));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = grid.findChild<QLineEdit *>()) && editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, "Isolateur principal");
+        QCOMPARE(editor->text(), QStringLiteral("Isolateu"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(t.text("LI_NOM"), QStringLiteral("Isolateu")); // committed from the event loop
+    }
+
     void gridSelectionIsTheCurrentRow()
     {
         DataTable t(Conn, "Calcul");
