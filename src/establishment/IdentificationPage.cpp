@@ -3,6 +3,7 @@
 #include "common/DataWidgets.h"
 #include "common/FocusLeave.h"
 #include "common/Prompts.h"
+#include "costing/CalculStore.h"
 #include "establishment/Etablissement.h"
 #include "storage/Datas_dmd.h"
 
@@ -48,8 +49,20 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
         {QStringLiteral("Public"), QStringLiteral("Privé"), QStringLiteral("ESPIC")});
     cbbET_TYPE->setMinimumWidth(140);
     bindComboBox(cbbET_TYPE, et, QStringLiteral("ET_TYPE"), true);
-    // The kind chooses the salary column and the staff posts: store it at once.
-    connect(cbbET_TYPE, &QComboBox::activated, this, [et] { ValideSaisie(et); });
+    // The kind chooses the salary column and the staff posts: store it at once,
+    // and name the staff lines left on posts the new kind does not offer.
+    connect(cbbET_TYPE, &QComboBox::activated, this, [this, et] {
+        const QString avant = TypeEtablissement(m_dm->dbMain());
+        if (!ValideSaisie(et))
+            return;
+        const QString type = TypeEtablissement(m_dm->dbMain());
+        if (type == avant)
+            return;
+        const QString message
+            = messageLignesHorsPostes(type, LignesHorsPostes(m_dm->dbMain(), type));
+        if (!message.isEmpty())
+            prompts().information(this, message);
+    });
     edtET_REFERENT = texte(QStringLiteral("ET_REFERENT"));
     edtET_MAIL = texte(QStringLiteral("ET_MAIL"));
 
