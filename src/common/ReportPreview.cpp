@@ -1,5 +1,6 @@
 #include "common/ReportPreview.h"
 
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "report/ReportRender.h"
 #include "report/ReportSettings.h"
@@ -94,7 +95,7 @@ ReportPreview::ReportPreview(report::Document doc, QWidget *parent)
     report::SettingsStore &s = report::settingsStore();
     const int w = s.value(sectionApercu(), QStringLiteral("Largeur")).toInt();
     const int h = s.value(sectionApercu(), QStringLiteral("Hauteur")).toInt();
-    resize(w >= 400 && h >= 300 ? QSize(w, h) : QSize(900, 760));
+    resizeWithinScreen(this, w >= 400 && h >= 300 ? QSize(w, h) : QSize(900, 760));
     const QString zoom = s.value(sectionApercu(), QStringLiteral("Zoom"));
     if (zoom == QLatin1String("page"))
         m_mode = ZoomMode::WholePage;

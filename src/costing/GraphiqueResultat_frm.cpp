@@ -1,6 +1,7 @@
 #include "costing/GraphiqueResultat_frm.h"
 
 #include "common/ChartEditor.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "common/ReportPreview.h"
 #include "costing/GraphiquesResultat.h"
@@ -53,7 +54,7 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setMinimumSize(680, 580);
-    resize(940, 660);
+    resizeWithinScreen(this, QSize(940, 660));
 
     pgcGraphiques = new QTabWidget(this);
     for (const Camembert &c : camembertsResultats(resultats)) {

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 
 using namespace olmu;
@@ -206,8 +207,10 @@ private slots:
             QTest::keyClick(&preview, Qt::Key_Escape);
             QVERIFY(!preview.isVisible());
         }
+        // The size comes back, within the screen's room.
         ReportPreview again(document(5));
-        QCOMPARE(again.size(), QSize(1000, 720));
+        QCOMPARE(again.size(),
+                 QSize(1000, 720).boundedTo(again.screen()->availableGeometry().size()));
         QCOMPARE(again.zoomMode(), ReportPreview::ZoomMode::Percent);
         QCOMPARE(again.zoom(), 1.5);
     }
