@@ -168,14 +168,20 @@ QString messageLignesHorsPostes(const QString &typeEtablissement,
     QString texte = QStringLiteral("Le type d'établissement « %1 » ne propose pas le poste de "
                                    "ces lignes de personnel :\n")
                         .arg(typeEtablissement);
+    // Under the title of each calculation, one line per staff line.
+    qint64 calcul = -1;
     for (int i = 0; i < lignes.size() && i < Montrees; ++i) {
         const LigneHorsPoste &l = lignes.at(i);
+        if (l.calcul != calcul) {
+            calcul = l.calcul;
+            texte += QStringLiteral("\n« %1 » :").arg(l.titre);
+        }
         const QString equipe = l.equipe == Equipe::Preparation ? QStringLiteral("Préparation")
             : l.equipe == Equipe::Controle                    ? QStringLiteral("Contrôle")
                                                               : QStringLiteral("Prévention");
         const QString poste = l.nomPoste.trimmed().isEmpty() ? QStringLiteral("(inconnu)")
                                                              : l.nomPoste;
-        texte += QStringLiteral("\n- « %1 », %2, %3").arg(l.titre, equipe, poste);
+        texte += QStringLiteral("\n- %1, %2").arg(equipe, poste);
         if (!l.nom.trimmed().isEmpty())
             texte += QStringLiteral(" : ") + l.nom;
     }

@@ -35,9 +35,10 @@ private slots:
         const QString prive = QStringLiteral(
             "Le type d'établissement « Privé » ne propose pas le poste de ces lignes de "
             "personnel :\n"
-            "\n- %1, Préparation, Pharmacien PH : Pharmacien responsable"
-            "\n- %1, Préparation, Pharmacien PH : Pharmacien adjoint"
-            "\n- %1, Préparation, Interne pharmacie : Interne"
+            "\n%1 :"
+            "\n- Préparation, Pharmacien PH : Pharmacien responsable"
+            "\n- Préparation, Pharmacien PH : Pharmacien adjoint"
+            "\n- Préparation, Interne pharmacie : Interne"
             "\n\nTant qu'elles restent sur ces postes, elles comptent pour 0 € dans le coût. "
             "Pour les compter, saisissez-les à nouveau sous un poste proposé.")
                                   .arg(Exemple);
@@ -97,6 +98,20 @@ private slots:
                 if (p.poste == l.poste)
                     QCOMPARE(p.coutTotal, 0.0);
         }
+    }
+
+    // A long list stays readable on the screen: twelve lines, then a count.
+    void longListEndsWithTheCount()
+    {
+        QList<LigneHorsPoste> lignes;
+        for (int i = 1; i <= 14; ++i)
+            lignes.append({1, QStringLiteral("Calcul de l'établissement"), Equipe::Controle, 1,
+                           QStringLiteral("Pharmacien PH"), QStringLiteral("Ligne %1").arg(i)});
+        const QStringList texte = messageLignesHorsPostes(QStringLiteral("Privé"), lignes)
+                                      .split(QLatin1Char('\n'));
+        QCOMPARE(texte.filter(QStringLiteral("- Contrôle, Pharmacien PH : Ligne ")).size(), 12);
+        QVERIFY(texte.contains(QStringLiteral("- et 2 autres lignes")));
+        QCOMPARE(texte.filter(QStringLiteral("« Calcul de l'établissement » :")).size(), 1);
     }
 };
 
