@@ -19,6 +19,22 @@
 
 namespace olmu {
 
+namespace {
+
+// After the establishment's kind changed from `avant`, names the staff lines
+// standing on posts the new kind does not offer.
+void signaleLignesHorsPostes(QWidget *parent, TdmdDatas *dm, const QString &avant)
+{
+    const QString type = TypeEtablissement(dm->dbMain());
+    if (type == avant)
+        return;
+    const QString message = messageLignesHorsPostes(type, LignesHorsPostes(dm->dbMain(), type));
+    if (!message.isEmpty())
+        prompts().information(parent, message);
+}
+
+} // namespace
+
 IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     : QWidget(parent)
     , m_dm(dm)
@@ -53,15 +69,8 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     // and name the staff lines left on posts the new kind does not offer.
     connect(cbbET_TYPE, &QComboBox::activated, this, [this, et] {
         const QString avant = TypeEtablissement(m_dm->dbMain());
-        if (!ValideSaisie(et))
-            return;
-        const QString type = TypeEtablissement(m_dm->dbMain());
-        if (type == avant)
-            return;
-        const QString message
-            = messageLignesHorsPostes(type, LignesHorsPostes(m_dm->dbMain(), type));
-        if (!message.isEmpty())
-            prompts().information(this, message);
+        if (ValideSaisie(et))
+            signaleLignesHorsPostes(this, m_dm, avant);
     });
     edtET_REFERENT = texte(QStringLiteral("ET_REFERENT"));
     edtET_MAIL = texte(QStringLiteral("ET_MAIL"));
@@ -141,8 +150,11 @@ void IdentificationPage::btnReinitialiserClick()
 {
     if (!prompts().question(this, questionReinitialisationEtablissement()))
         return;
+    const QString avant = TypeEtablissement(m_dm->dbMain());
     if (!ReinitialiseEtablissement(m_dm->tblEtablissement))
         prompts().information(this, m_dm->tblEtablissement->lastError());
+    else
+        signaleLignesHorsPostes(this, m_dm, avant); // the kind is "Public" again
 }
 
 } // namespace olmu

@@ -984,8 +984,10 @@ bool DataTable::locate(const QString &field, const QVariant &value, LocateOption
         cond = quoted(field) + QStringLiteral("=?");
         binds.append(stored);
     }
+    // Case is ignored the French way ("é" matches "É") where the connection
+    // knows the collation.
     if (nocase)
-        cond += QStringLiteral(" COLLATE NOCASE");
+        cond += m_frenchOrder ? frenchOrderBy() : QStringLiteral(" COLLATE NOCASE");
     where = where.isEmpty() ? QStringLiteral(" WHERE ") + cond
                             : where + QStringLiteral(" AND ") + cond;
     QString sql

@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -98,6 +99,38 @@ private slots:
                 if (p.poste == l.poste)
                     QCOMPARE(p.coutTotal, 0.0);
         }
+    }
+
+    // The developer's reset brings the kind back to "Public": a manager's
+    // line of a private establishment is named.
+    void resetNamesTheLinesLeftOff()
+    {
+        ScriptedPromptsGuard prompts;
+        QTemporaryDir dir;
+        auto dm = test::openDeliveredCopy(dir.path());
+        QVERIFY(dm);
+        {
+            QSqlQuery q(dm->dbMain());
+            QVERIFY(q.exec(QStringLiteral("UPDATE Etablissement SET ET_TYPE='Privé'")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Personnel (PE_CALCUL, PE_TYPE, PE_NOM, "
+                                          "PE_POURCENTAGE) VALUES (1, 3, 'Gérant', 20)")));
+        }
+        dm->tblEtablissement->refresh();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *page = new IdentificationPage(dm.get(), &window);
+        layout->addWidget(page);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        page->setDeveloperMode(true);
+        prompts->questionAnswers = {true};
+        QTest::mouseClick(child<QPushButton>(page, QStringLiteral("btnReinitialiser")),
+                          Qt::LeftButton);
+        QCOMPARE(TypeEtablissement(dm->dbMain()), QStringLiteral("Public"));
+        QCOMPARE(prompts->messages().size(), 1);
+        QVERIFY(prompts->messages().first().contains(
+            QStringLiteral("« Calcul de l'établissement » :\n- Préparation, Pharmacien gérant : "
+                           "Gérant\n")));
     }
 
     // A long list stays readable on the screen: twelve lines, then a count.

@@ -106,6 +106,12 @@ private slots:
                              DataTable::Partial | DataTable::CaseInsensitive));
         QCOMPARE(table.text(QStringLiteral("NC_ORDONNANCIER")), QStringLiteral("aB-2014"));
         QCOMPARE(table.currentRow(), 0);
+        // Accented capitals match their small letters.
+        QVERIFY(q.exec("INSERT INTO NonConformite (NC_ORDONNANCIER) VALUES ('étude-7')"));
+        table.refresh();
+        QVERIFY(table.locate(QStringLiteral("NC_ORDONNANCIER"), QStringLiteral("ÉTU"),
+                             DataTable::Partial | DataTable::CaseInsensitive));
+        QCOMPARE(table.text(QStringLiteral("NC_ORDONNANCIER")), QStringLiteral("étude-7"));
     }
 };
 
