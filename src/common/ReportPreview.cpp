@@ -174,6 +174,7 @@ void ReportPreview::buildUi()
                            st->standardIcon(QStyle::SP_MediaSeekBackward),
                            QKeySequence(Qt::Key_PageUp), iconOnly, [this] { goToPage(m_page - 1); });
     labPage = new QLabel(bar);
+    labPage->setObjectName(QStringLiteral("labPage"));
     labPage->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Page 0000 / 0000")) + 12);
     labPage->setAlignment(Qt::AlignCenter);
     bar->addWidget(labPage);
@@ -188,6 +189,7 @@ void ReportPreview::buildUi()
     actZoomArriere = action(QStringLiteral("\u2212"), QStringLiteral("Zoom arrière"), QIcon(),
                             QKeySequence::ZoomOut, textOnly, &ReportPreview::zoomOut);
     cbbZoom = new QComboBox(bar);
+    cbbZoom->setObjectName(QStringLiteral("cbbZoom"));
     for (int z : ZoomSteps)
         cbbZoom->addItem(QStringLiteral("%1 %").arg(z), z);
     cbbZoom->addItem(QStringLiteral("Largeur de page"), -1);
@@ -230,6 +232,7 @@ void ReportPreview::buildUi()
     fl->setContentsMargins(6, 3, 6, 3);
     auto *findLabel = new QLabel(QStringLiteral("Rechercher :"), findBar);
     edtRecherche = new QLineEdit(findBar);
+    edtRecherche->setObjectName(QStringLiteral("edtRecherche"));
     edtRecherche->setClearButtonEnabled(true);
     edtRecherche->setMaximumWidth(260);
     findLabel->setBuddy(edtRecherche);

@@ -57,10 +57,6 @@ public:
     // Folder offered first by the export dialogs.
     static QString exportFolder();
 
-    // Widgets, for tests.
-    QLabel *labPage = nullptr;
-    QLineEdit *edtRecherche = nullptr;
-    QComboBox *cbbZoom = nullptr;
     QAction *actPremiere = nullptr, *actPrecedente = nullptr, *actSuivante = nullptr,
             *actDerniere = nullptr;
     QAction *actZoomAvant = nullptr, *actZoomArriere = nullptr, *actLargeur = nullptr,
@@ -74,6 +70,10 @@ protected:
     void done(int result) override;
 
 private:
+    QLabel *labPage = nullptr;
+    QLineEdit *edtRecherche = nullptr;
+    QComboBox *cbbZoom = nullptr;
+
     void buildUi();
     void refresh();
     void applyZoom();
