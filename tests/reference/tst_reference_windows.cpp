@@ -186,24 +186,23 @@ void TestReferenceWindows::ncTabsAndColumns()
              QStringList {QStringLiteral("Intitulé de la molécule")});
 
     // Hints.
-    QCOMPARE(child<QPushButton>(m_nc, "btnAjouterListe")->statusTip(),
-             QStringLiteral("Ajoute un nouvel enregistrement"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnAjouterEtape")->statusTip(),
-             QStringLiteral("Ajoute une nouvelle étape"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnAjouterPoint")->statusTip(),
-             QStringLiteral("Ajoute un nouveau point"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnAjouterDescription")->statusTip(),
-             QStringLiteral("Ajoute une nouvelle description"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnSupprimerService")->statusTip(),
-             QStringLiteral("Supprime l'enregistrement sélectionné"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnCollerPoint")->statusTip(),
-             QStringLiteral("Ajoute un point à partir du presse papier"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnSupprimerToutesEtapes")->statusTip(),
-             QStringLiteral("Supprime toutes les étapes, les points et les descriptions"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnToutSupprimerDecision")->statusTip(),
-             QStringLiteral("Supprime toutes les décisions"));
-    QCOMPARE(child<QPushButton>(m_nc, "btnToutSupprimerService")->statusTip(),
-             QStringLiteral("Supprime tous les services"));
+    const QList<QPair<QString, QString>> hints {
+        {QStringLiteral("btnAjouterListe"), QStringLiteral("Ajoute un nouvel enregistrement")},
+        {QStringLiteral("btnAjouterEtape"), QStringLiteral("Ajoute une nouvelle étape")},
+        {QStringLiteral("btnAjouterPoint"), QStringLiteral("Ajoute un nouveau point")},
+        {QStringLiteral("btnAjouterDescription"),
+         QStringLiteral("Ajoute une nouvelle description")},
+        {QStringLiteral("btnSupprimerService"),
+         QStringLiteral("Supprime l'enregistrement sélectionné")},
+        {QStringLiteral("btnCollerPoint"),
+         QStringLiteral("Ajoute un point à partir du presse papier")},
+        {QStringLiteral("btnSupprimerToutesEtapes"),
+         QStringLiteral("Supprime toutes les étapes, les points et les descriptions")},
+        {QStringLiteral("btnToutSupprimerDecision"),
+         QStringLiteral("Supprime toutes les décisions")},
+        {QStringLiteral("btnToutSupprimerService"), QStringLiteral("Supprime tous les services")}};
+    for (const auto &[name, hint] : hints)
+        QCOMPARE(child<QPushButton>(m_nc, name)->statusTip(), hint);
 
     // Children follow their parent.
     QVERIFY(m_dm->tblCategorie->locateKey(8));
