@@ -217,6 +217,25 @@ void ReportPreview::buildUi()
     actFermer = action(QStringLiteral("Fermer"), QStringLiteral("Ferme l'aperçu"),
                        st->standardIcon(QStyle::SP_DialogCloseButton), QKeySequence(), both,
                        [this] { reject(); });
+    // Each action is named after its member.
+    const std::pair<QAction *, const char *> named[] = {
+        {actPremiere, "actPremiere"},
+        {actPrecedente, "actPrecedente"},
+        {actSuivante, "actSuivante"},
+        {actDerniere, "actDerniere"},
+        {actZoomAvant, "actZoomAvant"},
+        {actZoomArriere, "actZoomArriere"},
+        {actLargeur, "actLargeur"},
+        {actPageEntiere, "actPageEntiere"},
+        {actImprimer, "actImprimer"},
+        {actMiseEnPage, "actMiseEnPage"},
+        {actPdf, "actPdf"},
+        {actImage, "actImage"},
+        {actExcel, "actExcel"},
+        {actFermer, "actFermer"},
+    };
+    for (const auto &[a, name] : named)
+        a->setObjectName(QLatin1String(name));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setBackgroundRole(QPalette::Dark);

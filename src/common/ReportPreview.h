@@ -57,12 +57,6 @@ public:
     // Folder offered first by the export dialogs.
     static QString exportFolder();
 
-    QAction *actPremiere = nullptr, *actPrecedente = nullptr, *actSuivante = nullptr,
-            *actDerniere = nullptr;
-    QAction *actZoomAvant = nullptr, *actZoomArriere = nullptr, *actLargeur = nullptr,
-            *actPageEntiere = nullptr;
-    QAction *actImprimer = nullptr, *actMiseEnPage = nullptr, *actPdf = nullptr,
-            *actImage = nullptr, *actExcel = nullptr, *actFermer = nullptr;
     ReportPageView *pageView() const { return m_view; }
 
 protected:
@@ -70,6 +64,12 @@ protected:
     void done(int result) override;
 
 private:
+    QAction *actPremiere = nullptr, *actPrecedente = nullptr, *actSuivante = nullptr,
+            *actDerniere = nullptr;
+    QAction *actZoomAvant = nullptr, *actZoomArriere = nullptr, *actLargeur = nullptr,
+            *actPageEntiere = nullptr;
+    QAction *actImprimer = nullptr, *actMiseEnPage = nullptr, *actPdf = nullptr,
+            *actImage = nullptr, *actExcel = nullptr, *actFermer = nullptr;
     QLabel *labPage = nullptr;
     QLineEdit *edtRecherche = nullptr;
     QComboBox *cbbZoom = nullptr;

@@ -113,16 +113,16 @@ private slots:
         QVERIFY(pages >= 3);
         QCOMPARE(child<QLabel>(&preview, "labPage")->text(),
                  QStringLiteral("Page 1 / %1").arg(pages));
-        QVERIFY(!preview.actPrecedente->isEnabled());
-        preview.actSuivante->trigger();
+        QVERIFY(!child<QAction>(&preview, "actPrecedente")->isEnabled());
+        child<QAction>(&preview, "actSuivante")->trigger();
         QCOMPARE(child<QLabel>(&preview, "labPage")->text(),
                  QStringLiteral("Page 2 / %1").arg(pages));
-        preview.actDerniere->trigger();
+        child<QAction>(&preview, "actDerniere")->trigger();
         QCOMPARE(preview.currentPage(), pages - 1);
-        QVERIFY(!preview.actSuivante->isEnabled());
+        QVERIFY(!child<QAction>(&preview, "actSuivante")->isEnabled());
         QTest::keyClick(&preview, Qt::Key_PageUp);
         QCOMPARE(preview.currentPage(), pages - 2);
-        preview.actPremiere->trigger();
+        child<QAction>(&preview, "actPremiere")->trigger();
         QCOMPARE(child<QLabel>(&preview, "labPage")->text(),
                  QStringLiteral("Page 1 / %1").arg(pages));
     }
@@ -134,18 +134,18 @@ private slots:
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         preview.setZoom(1.0);
-        preview.actZoomAvant->trigger();
+        child<QAction>(&preview, "actZoomAvant")->trigger();
         QCOMPARE(preview.zoom(), 1.25);
-        preview.actZoomArriere->trigger();
-        preview.actZoomArriere->trigger();
+        child<QAction>(&preview, "actZoomArriere")->trigger();
+        child<QAction>(&preview, "actZoomArriere")->trigger();
         QCOMPARE(preview.zoom(), 0.75);
         const QSize small = preview.pageView()->size();
-        preview.actLargeur->trigger();
+        child<QAction>(&preview, "actLargeur")->trigger();
         QCOMPARE(preview.zoomMode(), ReportPreview::ZoomMode::PageWidth);
         const int viewport = preview.pageView()->parentWidget()->width();
         QVERIFY(preview.pageView()->width() <= viewport);
         QVERIFY(preview.pageView()->width() > viewport - 40);
-        preview.actPageEntiere->trigger();
+        child<QAction>(&preview, "actPageEntiere")->trigger();
         QVERIFY(preview.pageView()->height() <= preview.pageView()->parentWidget()->height());
         QVERIFY(preview.pageView()->size() != small);
     }
@@ -181,9 +181,9 @@ private slots:
         prompts->fileAnswers = {dir.filePath(QStringLiteral("essai.pdf")),
                                 dir.filePath(QStringLiteral("essai.png")),
                                 dir.filePath(QStringLiteral("essai.xlsx"))};
-        preview.actPdf->trigger();
-        preview.actImage->trigger();
-        preview.actExcel->trigger();
+        child<QAction>(&preview, "actPdf")->trigger();
+        child<QAction>(&preview, "actImage")->trigger();
+        child<QAction>(&preview, "actExcel")->trigger();
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("essai.pdf"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("essai-2.png"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("essai.xlsx"))));
@@ -193,8 +193,8 @@ private slots:
         QVERIFY(prompts->messages().isEmpty());
 
         prompts->asked.clear();
-        preview.actImprimer->trigger(); // cancelled in the print dialog
-        preview.actMiseEnPage->trigger();
+        child<QAction>(&preview, "actImprimer")->trigger(); // cancelled in the print dialog
+        child<QAction>(&preview, "actMiseEnPage")->trigger();
         QCOMPARE(prompts->asked.size(), 2);
         QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("print"));
         QCOMPARE(prompts->asked.at(1).kind, QStringLiteral("pageSetup"));
