@@ -194,24 +194,25 @@ void TestAdminGate::changeFromTheApplicationTab()
     QCOMPARE(box->parentWidget(), page.applicationPage());
 
     QTest::keyClicks(child<QLineEdit>(box, "edtAncien"), QStringLiteral("k4tr9vz"));
-    QTest::keyClicks(child<QLineEdit>(box, "edtNouveau"), QStringLiteral("ab12cd3"));
+    auto *edtNouveau = child<QLineEdit>(box, "edtNouveau");
+    QTest::keyClicks(edtNouveau, QStringLiteral("ab12cd3"));
     QTest::keyClicks(child<QLineEdit>(box, "edtConfirmation"), QStringLiteral("ab12cd3"));
     // Letters are typed as capitals.
-    QCOMPARE(child<QLineEdit>(box, "edtNouveau")->text(), QStringLiteral("AB12CD3"));
-    QCOMPARE(child<QLineEdit>(box, "edtNouveau")->echoMode(), QLineEdit::Password);
+    QCOMPARE(edtNouveau->text(), QStringLiteral("AB12CD3"));
+    QCOMPARE(edtNouveau->echoMode(), QLineEdit::Password);
     QTest::mouseClick(child<QPushButton>(box, "btnModifierMotDePasse"), Qt::LeftButton);
 
     QCOMPARE(prompts->messages(),
              QStringList {QStringLiteral("Le mot de passe administrateur a été modifié.")});
     QVERIFY(child<QLineEdit>(box, "edtAncien")->text().isEmpty());
-    QVERIFY(child<QLineEdit>(box, "edtNouveau")->text().isEmpty());
+    QVERIFY(edtNouveau->text().isEmpty());
     QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
     QVERIFY(!admin::ReponseAcceptee(DefaultCode));
 
     // A second change with the former code is refused and said so.
     prompts->clear();
     QTest::keyClicks(child<QLineEdit>(box, "edtAncien"), DefaultCode);
-    QTest::keyClicks(child<QLineEdit>(box, "edtNouveau"), QStringLiteral("CD34EF5"));
+    QTest::keyClicks(edtNouveau, QStringLiteral("CD34EF5"));
     QTest::keyClicks(child<QLineEdit>(box, "edtConfirmation"), QStringLiteral("CD34EF5"));
     QTest::mouseClick(child<QPushButton>(box, "btnModifierMotDePasse"), Qt::LeftButton);
     QCOMPARE(prompts->messages(),
@@ -266,11 +267,12 @@ void TestAdminGate::gateOpensOnlyWithTheCode()
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page));
     QVERIFY(!page->pgcParametres()->isVisible());
-    QVERIFY(child<QPushButton>(page, "btnAfficherParametres")->isVisible());
+    auto *btnAfficherParametres = child<QPushButton>(page, "btnAfficherParametres");
+    QVERIFY(btnAfficherParametres->isVisible());
 
     // Wrong: nothing shown, nothing said.
     prompts->inputAnswers = {QStringLiteral("K4TR9V")};
-    QTest::mouseClick(child<QPushButton>(page, "btnAfficherParametres"), Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("input"));
     QCOMPARE(prompts->asked.at(0).title, QStringLiteral("Saisiez votre mot de passe"));
@@ -282,14 +284,14 @@ void TestAdminGate::gateOpensOnlyWithTheCode()
     // Cancelled: the same.
     prompts->clear();
     prompts->inputAnswers = {QVariant()};
-    QTest::mouseClick(child<QPushButton>(page, "btnAfficherParametres"), Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QVERIFY(!page->pgcParametres()->isVisible());
     QVERIFY(prompts->messages().isEmpty());
 
     // Right, in lower case.
     prompts->clear();
     prompts->inputAnswers = {QStringLiteral("k4tr9vz")};
-    QTest::mouseClick(child<QPushButton>(page, "btnAfficherParametres"), Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QTabWidget *pgc = page->pgcParametres();
     QVERIFY(pgc->isVisible());
     QVERIFY(!child<QWidget>(page, "pnlVerrou")->isVisible());
@@ -323,7 +325,8 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
     tabs.setCurrentWidget(page);
 
     prompts->inputAnswers = {DefaultCode};
-    QTest::mouseClick(child<QPushButton>(page, "btnAfficherParametres"), Qt::LeftButton);
+    auto *btnAfficherParametres = child<QPushButton>(page, "btnAfficherParametres");
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QVERIFY(page->pgcParametres()->isVisible());
     const auto *production = page->frmParametreProduction();
     const auto *nc = page->frmParametreNc();
@@ -344,7 +347,7 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
     tabs.setCurrentWidget(other);
     tabs.setCurrentWidget(page);
     QVERIFY(!page->pgcParametres()->isVisible());
-    QVERIFY(child<QPushButton>(page, "btnAfficherParametres")->isVisible());
+    QVERIFY(btnAfficherParametres->isVisible());
     QCOMPARE(dm->tblSalaire->state(), DataTable::Browse);
     QSqlQuery q(dm->dbMain());
     QVERIFY(
@@ -354,7 +357,7 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
 
     // Passing again shows the same two windows.
     prompts->inputAnswers = {DefaultCode + QStringLiteral("123")};
-    QTest::mouseClick(child<QPushButton>(page, "btnAfficherParametres"), Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QVERIFY(page->pgcParametres()->isVisible());
     QCOMPARE(page->frmParametreProduction(), production);
     QCOMPARE(page->frmParametreNc(), nc);

@@ -524,9 +524,10 @@ void TestMainWindow::closeKeepsACellBeingTyped()
     const qint64 key = salaire->currentKey();
     const QModelIndex cell
         = salaire->index(salaire->currentRow(), salaire->columnOfField(QStringLiteral("SA_POSTE")));
-    child<DataGrid>(frm, "dbgSalaire")->setFocus();
-    child<DataGrid>(frm, "dbgSalaire")->setCurrentIndex(cell);
-    child<DataGrid>(frm, "dbgSalaire")->edit(cell);
+    auto *dbgSalaire = child<DataGrid>(frm, "dbgSalaire");
+    dbgSalaire->setFocus();
+    dbgSalaire->setCurrentIndex(cell);
+    dbgSalaire->edit(cell);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);
     editor->selectAll();

@@ -80,14 +80,16 @@ void TestIdentification::fieldsShowTheRow()
 {
     Ecran e;
     QVERIFY(e.open());
-    QCOMPARE(child<QComboBox>(e.page, "cbbET_TYPE")->count(), 3);
-    QCOMPARE(child<QComboBox>(e.page, "cbbET_TYPE")->itemText(0), QStringLiteral("Public"));
-    QCOMPARE(child<QComboBox>(e.page, "cbbET_TYPE")->itemText(1), QStringLiteral("Privé"));
-    QCOMPARE(child<QComboBox>(e.page, "cbbET_TYPE")->itemText(2), QStringLiteral("ESPIC"));
-    QCOMPARE(child<QComboBox>(e.page, "cbbET_TYPE")->currentText(), QStringLiteral("Public"));
-    QCOMPARE(child<QLineEdit>(e.page, "edtET_ID")->text(), QStringLiteral("0"));
-    QVERIFY(child<QLineEdit>(e.page, "edtET_ID")->isReadOnly());
-    QVERIFY(child<QLineEdit>(e.page, "edtET_ID")->alignment() & Qt::AlignRight);
+    auto *cbbET_TYPE = child<QComboBox>(e.page, "cbbET_TYPE");
+    QCOMPARE(cbbET_TYPE->count(), 3);
+    QCOMPARE(cbbET_TYPE->itemText(0), QStringLiteral("Public"));
+    QCOMPARE(cbbET_TYPE->itemText(1), QStringLiteral("Privé"));
+    QCOMPARE(cbbET_TYPE->itemText(2), QStringLiteral("ESPIC"));
+    QCOMPARE(cbbET_TYPE->currentText(), QStringLiteral("Public"));
+    auto *edtET_ID = child<QLineEdit>(e.page, "edtET_ID");
+    QCOMPARE(edtET_ID->text(), QStringLiteral("0"));
+    QVERIFY(edtET_ID->isReadOnly());
+    QVERIFY(edtET_ID->alignment() & Qt::AlignRight);
     QCOMPARE(child<QLabel>(e.page, "labStatut")->text(), QStringLiteral("-"));
     QVERIFY(child<QPlainTextEdit>(e.page, "memReponse")->isVisible());
     QStringList libelles;
@@ -100,11 +102,11 @@ void TestIdentification::fieldsShowTheRow()
           QStringLiteral("Pharmacien responsable de l'activité :"),
           QStringLiteral("Adresse e-mail :")})
         QVERIFY2(libelles.contains(texte), qPrintable(texte));
+    auto *btnEnregistrer = child<QPushButton>(e.page, "btnEnregistrer");
     // Registration comes with its own feature.
-    QCOMPARE(child<QPushButton>(e.page, "btnEnregistrer")->text(),
-             QStringLiteral("S'enregistrer sur internet"));
-    QVERIFY(!child<QPushButton>(e.page, "btnEnregistrer")->isEnabled());
-    QCOMPARE(child<QPushButton>(e.page, "btnEnregistrer")->statusTip(),
+    QCOMPARE(btnEnregistrer->text(), QStringLiteral("S'enregistrer sur internet"));
+    QVERIFY(!btnEnregistrer->isEnabled());
+    QCOMPARE(btnEnregistrer->statusTip(),
              QStringLiteral("Enregistre l'établissement sur internet afin de pouvoir transférer "
                             "les données"));
 }
@@ -127,10 +129,11 @@ void TestIdentification::kindIsStoredAtOnce()
 {
     Ecran e;
     QVERIFY(e.open());
-    child<QComboBox>(e.page, "cbbET_TYPE")->setFocus();
-    QTest::keyClick(child<QComboBox>(e.page, "cbbET_TYPE"), Qt::Key_Down);
-    QCOMPARE(child<QComboBox>(e.page, "cbbET_TYPE")->currentText(), QStringLiteral("Privé"));
-    QVERIFY(child<QComboBox>(e.page, "cbbET_TYPE")->hasFocus());
+    auto *cbbET_TYPE = child<QComboBox>(e.page, "cbbET_TYPE");
+    cbbET_TYPE->setFocus();
+    QTest::keyClick(cbbET_TYPE, Qt::Key_Down);
+    QCOMPARE(cbbET_TYPE->currentText(), QStringLiteral("Privé"));
+    QVERIFY(cbbET_TYPE->hasFocus());
     QCOMPARE(e.stored(QStringLiteral("ET_TYPE")).toString(), QStringLiteral("Privé"));
 }
 

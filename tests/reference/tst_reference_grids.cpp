@@ -88,13 +88,14 @@ void TestReferenceGrids::itemInUseIsNotDeleted()
     child<DataGrid>(m_nc, "dbgCategorie")->setFocus();
     QTest::keyClick(child<DataGrid>(m_nc, "dbgCategorie"), Qt::Key_Z,
                     Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(child<QPushButton>(m_nc, "btnSupprimerListe")->isVisible());
+    auto *btnSupprimerListe = child<QPushButton>(m_nc, "btnSupprimerListe");
+    QVERIFY(btnSupprimerListe->isVisible());
     QVERIFY(m_dm->tblCategorie->locateKey(1));
     QVERIFY(m_dm->tblParametre->locateKey(2));
     QCOMPARE(m_dm->tblParametre->text("PA_NOM"), QStringLiteral("Concentration insuffisante"));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {true};
-    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerListe"), Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerListe, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
     QCOMPARE(prompts->asked.at(0).text,
@@ -103,7 +104,7 @@ void TestReferenceGrids::itemInUseIsNotDeleted()
     QCOMPARE(scalar("select count(*) from Parametres where PA_COMPTEUR = 2"), 1);
     // An item nobody chose is still deleted after the question.
     QVERIFY(m_dm->tblParametre->locateKey(3));
-    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerListe"), Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerListe, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 2);
     QCOMPARE(prompts->asked.at(1).kind, QStringLiteral("question"));
     QCOMPARE(scalar("select count(*) from Parametres where PA_COMPTEUR = 3"), 0);

@@ -224,31 +224,33 @@ void TestReferenceWindows::ncGridsModel()
 void TestReferenceWindows::developerKeyRevealsDeleteButtons()
 {
     showNc();
-    QVERIFY(child<QPushButton>(m_nc, "btnSupprimerListe")->isHidden());
-    QVERIFY(child<QPushButton>(m_nc, "btnSupprimerCategorie")->isHidden());
+    auto *btnSupprimerListe = child<QPushButton>(m_nc, "btnSupprimerListe");
+    QVERIFY(btnSupprimerListe->isHidden());
+    auto *btnSupprimerCategorie = child<QPushButton>(m_nc, "btnSupprimerCategorie");
+    QVERIFY(btnSupprimerCategorie->isHidden());
     QVERIFY(!child<QPushButton>(m_nc, "btnCollerPoint")->isHidden());
-    child<DataGrid>(m_nc, "dbgListe")->setFocus();
+    auto *dbgListe = child<DataGrid>(m_nc, "dbgListe");
+    dbgListe->setFocus();
 
-    pressDeveloperKey(child<DataGrid>(m_nc, "dbgListe"),
-                      Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    QVERIFY(child<QPushButton>(m_nc, "btnSupprimerListe")->isHidden());
-    QVERIFY(child<QPushButton>(m_nc, "btnSupprimerCategorie")->isHidden());
+    pressDeveloperKey(dbgListe, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QVERIFY(btnSupprimerListe->isHidden());
+    QVERIFY(btnSupprimerCategorie->isHidden());
 
     // A key aimed at another window does nothing here.
     m_outside->setFocus();
     pressDeveloperKey(m_outside, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(child<QPushButton>(m_nc, "btnSupprimerListe")->isHidden());
+    QVERIFY(btnSupprimerListe->isHidden());
 
-    pressDeveloperKey(child<DataGrid>(m_nc, "dbgListe"), Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(!child<QPushButton>(m_nc, "btnSupprimerListe")->isHidden());
-    QVERIFY(!child<QPushButton>(m_nc, "btnSupprimerCategorie")->isHidden());
+    pressDeveloperKey(dbgListe, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!btnSupprimerListe->isHidden());
+    QVERIFY(!btnSupprimerCategorie->isHidden());
     QVERIFY(child<QPushButton>(m_nc, "btnAjouterCategorie")->isHidden());
 
     // Deleting a category with items is refused, wherever the item cursor stands.
     ScriptedPromptsGuard prompts;
     QVERIFY(m_dm->tblCategorie->locateKey(3));
     m_dm->tblParametre->last();
-    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerCategorie"), Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerCategorie, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
     QCOMPARE(prompts->asked.at(0).text,
@@ -260,7 +262,7 @@ void TestReferenceWindows::developerKeyRevealsDeleteButtons()
     m_dm->tblParametre->refresh();
     prompts->clear();
     prompts->questionAnswers = {true};
-    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerCategorie"), Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerCategorie, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("question"));
     QCOMPARE(prompts->asked.at(0).text,
@@ -376,8 +378,9 @@ void TestReferenceWindows::deletionAnsweredNoKeepsTheRow()
 void TestReferenceWindows::decisionUsedAsStandardDeleted()
 {
     showNc();
+    auto *pgcMain = child<QTabWidget>(m_nc, "pgcMain");
     // Description 1 has decision 1 as its standard decision.
-    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
+    pgcMain->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QVERIFY(m_dm->tblEtape->locateKey(1));
     QVERIFY(m_dm->tblPoint->locateKey(1));
     QVERIFY(m_dm->tblDescription->locateKey(1));
@@ -387,7 +390,7 @@ void TestReferenceWindows::decisionUsedAsStandardDeleted()
     QCOMPARE(m_nc->decisionColumn()->displayText(cell.data(Qt::EditRole), QLocale()),
              QStringLiteral("Préparation détruite"));
 
-    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsDecision"));
+    pgcMain->setCurrentWidget(child<QWidget>(m_nc, "tsDecision"));
     QVERIFY(m_dm->tblDecision->locateKey(1));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {true};
@@ -400,7 +403,7 @@ void TestReferenceWindows::decisionUsedAsStandardDeleted()
              0);
 
     // Back on "Etapes", the standard decision shows nothing.
-    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
+    pgcMain->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QCOMPARE(m_nc->decisionColumn()->displayText(cell.data(Qt::EditRole), QLocale()), QString());
 }
 
@@ -437,10 +440,11 @@ void TestReferenceWindows::standardDecisionChosenInTheGrid()
     const int column = m_dm->tblDescription->columnOfField(QStringLiteral("DE_DECISION"));
     const QModelIndex cell
         = m_dm->tblDescription->index(m_dm->tblDescription->currentRow(), column);
-    child<DataGrid>(m_nc, "dbgDescription")->setFocus();
-    child<DataGrid>(m_nc, "dbgDescription")->setCurrentIndex(cell);
-    child<DataGrid>(m_nc, "dbgDescription")->edit(cell);
-    auto *box = child<DataGrid>(m_nc, "dbgDescription")->viewport()->findChild<CodedComboBox *>();
+    auto *dbgDescription = child<DataGrid>(m_nc, "dbgDescription");
+    dbgDescription->setFocus();
+    dbgDescription->setCurrentIndex(cell);
+    dbgDescription->edit(cell);
+    auto *box = dbgDescription->viewport()->findChild<CodedComboBox *>();
     QVERIFY(box);
     QCOMPARE(box->count(), 7);
     const int refaite = box->findText(QStringLiteral("Préparation refaite"));
@@ -545,10 +549,11 @@ void TestReferenceWindows::untouchedNewRowDropped()
     child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsMolecule"));
     const qint64 before
         = scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Molecule"));
-    const int rows = child<DataGrid>(m_nc, "dbgMolecule")->model()->rowCount();
+    auto *dbgMolecule = child<DataGrid>(m_nc, "dbgMolecule");
+    const int rows = dbgMolecule->model()->rowCount();
     QTest::mouseClick(child<QPushButton>(m_nc, "btnAjouterMolecule"), Qt::LeftButton);
     QCOMPARE(m_dm->tblMolecule->state(), DataTable::Insert);
-    QCOMPARE(child<DataGrid>(m_nc, "dbgMolecule")->model()->rowCount(), rows + 1);
+    QCOMPARE(dbgMolecule->model()->rowCount(), rows + 1);
     // Focus to another control: the empty row goes.
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor);
@@ -556,7 +561,7 @@ void TestReferenceWindows::untouchedNewRowDropped()
         QTest::keyClick(w, Qt::Key_Escape);
     child<QPushButton>(m_nc, "btnSupprimerMolecule")->setFocus();
     QCOMPARE(m_dm->tblMolecule->state(), DataTable::Browse);
-    QCOMPARE(child<DataGrid>(m_nc, "dbgMolecule")->model()->rowCount(), rows);
+    QCOMPARE(dbgMolecule->model()->rowCount(), rows);
     QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Molecule")), before);
 
     // An item added to a category is not an administrator's item.
@@ -595,11 +600,13 @@ void TestReferenceWindows::productionTabsAndColumns()
 {
     showProduction();
     QCOMPARE(m_prod->windowTitle(), QStringLiteral("Saisie des paramètres"));
-    QCOMPARE(child<QTabWidget>(m_prod, "pgcMain")->count(), 3);
-    QCOMPARE(child<QTabWidget>(m_prod, "pgcMain")->tabText(0), QStringLiteral("Salaires"));
-    QCOMPARE(child<QTabWidget>(m_prod, "pgcMain")->tabText(1), QStringLiteral("Environnement"));
-    QCOMPARE(child<QTabWidget>(m_prod, "pgcMain")->tabText(2), QStringLiteral("Prévention"));
-    QCOMPARE(shownTitles(child<DataGrid>(m_prod, "dbgSalaire")),
+    auto *pgcMain = child<QTabWidget>(m_prod, "pgcMain");
+    QCOMPARE(pgcMain->count(), 3);
+    QCOMPARE(pgcMain->tabText(0), QStringLiteral("Salaires"));
+    QCOMPARE(pgcMain->tabText(1), QStringLiteral("Environnement"));
+    QCOMPARE(pgcMain->tabText(2), QStringLiteral("Prévention"));
+    auto *dbgSalaire = child<DataGrid>(m_prod, "dbgSalaire");
+    QCOMPARE(shownTitles(dbgSalaire),
              (QStringList {QStringLiteral("N° Eng."), QStringLiteral("Poste"),
                            QStringLiteral("Public"), QStringLiteral("Privé"),
                            QStringLiteral("ESPIC"), QStringLiteral("Salaire Public"),
@@ -613,8 +620,7 @@ void TestReferenceWindows::productionTabsAndColumns()
     const int column = m_dm->tblSalaire->columnOfField(QStringLiteral("SA_SALAIRE_PUBLIC"));
     QVERIFY(m_dm->tblSalaire->locateKey(1));
     const QModelIndex cell = m_dm->tblSalaire->index(m_dm->tblSalaire->currentRow(), column);
-    auto *delegate = qobject_cast<QStyledItemDelegate *>(
-        child<DataGrid>(m_prod, "dbgSalaire")->itemDelegateForColumn(column));
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(dbgSalaire->itemDelegateForColumn(column));
     QVERIFY(delegate);
     QCOMPARE(delegate->displayText(cell.data(Qt::DisplayRole), QLocale()),
              QStringLiteral("125 000,00 €"));
@@ -625,7 +631,7 @@ void TestReferenceWindows::productionTabsAndColumns()
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Logisticien"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents(); // the editor closes once the key is handled
-    QCOMPARE(QApplication::focusWidget(), child<DataGrid>(m_prod, "dbgSalaire"));
+    QCOMPARE(QApplication::focusWidget(), dbgSalaire);
     m_outside->setFocus();
     QCOMPARE(m_dm->tblSalaire->state(), DataTable::Browse);
     QCOMPARE(scalar(m_dm->dbMain(),
@@ -729,13 +735,14 @@ void TestReferenceWindows::screens()
     showNc();
     m_outside->hide();
     QVERIFY(m_dm->tblEtape->locateKey(5));
-    for (int i = 0; i < child<QTabWidget>(m_nc, "pgcMain")->count(); ++i) {
-        child<QTabWidget>(m_nc, "pgcMain")->setCurrentIndex(i);
+    auto *pgcMain = child<QTabWidget>(m_nc, "pgcMain");
+    for (int i = 0; i < pgcMain->count(); ++i) {
+        pgcMain->setCurrentIndex(i);
         QTest::qWait(50);
         QVERIFY(test::saveScreenshot(m_nc, dir, QStringLiteral("nc-%1").arg(i)));
     }
     pressDeveloperKey(child<DataGrid>(m_nc, "dbgCategorie"), Qt::ControlModifier | Qt::AltModifier);
-    child<QTabWidget>(m_nc, "pgcMain")->setCurrentIndex(0);
+    pgcMain->setCurrentIndex(0);
     QTest::qWait(50);
     QVERIFY(test::saveScreenshot(m_nc, dir, QStringLiteral("nc-0-revealed")));
     m_nc->parentWidget()->hide();

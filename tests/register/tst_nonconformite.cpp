@@ -179,9 +179,11 @@ void TestNonConformite::buttonsFollowTheRegister()
 {
     ScriptedPromptsGuard prompts;
     showPage();
+    auto *btnModifierNc = child<QPushButton>(m_page, "btnModifierNc");
     // Empty from start-up on: nothing to modify or delete.
-    QVERIFY(!child<QPushButton>(m_page, "btnModifierNc")->isEnabled());
-    QVERIFY(!child<QPushButton>(m_page, "btnSupprimerNc")->isEnabled());
+    QVERIFY(!btnModifierNc->isEnabled());
+    auto *btnSupprimerNc = child<QPushButton>(m_page, "btnSupprimerNc");
+    QVERIFY(!btnSupprimerNc->isEnabled());
     QVERIFY(child<QPushButton>(m_page, "btnAjouterNc")->isEnabled());
 
     whenModal([&](QWidget *w) {
@@ -189,14 +191,14 @@ void TestNonConformite::buttonsFollowTheRegister()
     });
     QTest::mouseClick(child<QPushButton>(m_page, "btnAjouterNc"), Qt::LeftButton);
     QVERIFY(!m_page->saisieNc()); // destroyed on closing
-    QVERIFY(child<QPushButton>(m_page, "btnModifierNc")->isEnabled());
-    QVERIFY(child<QPushButton>(m_page, "btnSupprimerNc")->isEnabled());
+    QVERIFY(btnModifierNc->isEnabled());
+    QVERIFY(btnSupprimerNc->isEnabled());
 
     prompts->questionAnswers = {true};
-    QTest::mouseClick(child<QPushButton>(m_page, "btnSupprimerNc"), Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerNc, Qt::LeftButton);
     QCOMPARE(m_dm->tblNonConformite->recordCount(), 0);
-    QVERIFY(!child<QPushButton>(m_page, "btnModifierNc")->isEnabled());
-    QVERIFY(!child<QPushButton>(m_page, "btnSupprimerNc")->isEnabled());
+    QVERIFY(!btnModifierNc->isEnabled());
+    QVERIFY(!btnSupprimerNc->isEnabled());
 }
 
 void TestNonConformite::addNumbersAndOpensEntryWindow()
@@ -287,20 +289,21 @@ void TestNonConformite::searchBoxesOnEachKey()
     DataTable *nc = m_dm->tblNonConformite;
     nc->setOrderBy("NC_COMPTEUR");
     nc->last();
-    child<QLineEdit>(m_page, "edtRec")->setFocus();
-    QTest::keyClick(child<QLineEdit>(m_page, "edtRec"), Qt::Key_1);
+    auto *edtRec = child<QLineEdit>(m_page, "edtRec");
+    edtRec->setFocus();
+    QTest::keyClick(edtRec, Qt::Key_1);
     QCOMPARE(nc->orderBy(), QStringLiteral("NC_NUMERO"));
     QCOMPARE(nc->integer("NC_NUMERO"), qint64(1));
-    QTest::keyClick(child<QLineEdit>(m_page, "edtRec"), Qt::Key_2); // no 12: the row of 1 stays
+    QTest::keyClick(edtRec, Qt::Key_2); // no 12: the row of 1 stays
     QCOMPARE(nc->integer("NC_NUMERO"), qint64(1));
-    QTest::keyClick(child<QLineEdit>(m_page, "edtRec"), Qt::Key_Backspace);
-    QTest::keyClick(child<QLineEdit>(m_page, "edtRec"), Qt::Key_3);
+    QTest::keyClick(edtRec, Qt::Key_Backspace);
+    QTest::keyClick(edtRec, Qt::Key_3);
     QCOMPARE(nc->integer("NC_NUMERO"), qint64(13));
     // The grid follows.
     QCOMPARE(child<DataGrid>(m_page, "dbgGrilleNc")->currentIndex().row(), nc->currentRow());
     // Letters are refused by the number box.
-    QTest::keyClick(child<QLineEdit>(m_page, "edtRec"), Qt::Key_A);
-    QCOMPARE(child<QLineEdit>(m_page, "edtRec")->text(), QStringLiteral("13"));
+    QTest::keyClick(edtRec, Qt::Key_A);
+    QCOMPARE(edtRec->text(), QStringLiteral("13"));
 }
 
 void TestNonConformite::searchByPrescriptionBookSorts()
@@ -311,21 +314,22 @@ void TestNonConformite::searchByPrescriptionBookSorts()
     insertNc(4, QDate(2024, 1, 1), "A'B");
     showPage();
     DataTable *nc = m_dm->tblNonConformite;
-    child<QLineEdit>(m_page, "edtOrdonancier")->setFocus();
-    QTest::keyClick(child<QLineEdit>(m_page, "edtOrdonancier"), Qt::Key_A);
+    auto *edtOrdonancier = child<QLineEdit>(m_page, "edtOrdonancier");
+    edtOrdonancier->setFocus();
+    QTest::keyClick(edtOrdonancier, Qt::Key_A);
     QCOMPARE(nc->orderBy(), QStringLiteral("NC_ORDONNANCIER"));
-    QTest::keyClick(child<QLineEdit>(m_page, "edtOrdonancier"), Qt::Key_B);
+    QTest::keyClick(edtOrdonancier, Qt::Key_B);
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("AB-2014"));
     QHeaderView *h = child<DataGrid>(m_page, "dbgGrilleNc")->horizontalHeader();
     QCOMPARE(h->sortIndicatorSection(), nc->columnOfField("NC_ORDONNANCIER"));
-    child<QLineEdit>(m_page, "edtOrdonancier")->clear();
-    QTest::keyClicks(child<QLineEdit>(m_page, "edtOrdonancier"), "a'");
+    edtOrdonancier->clear();
+    QTest::keyClicks(edtOrdonancier, "a'");
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("A'B"));
-    child<QLineEdit>(m_page, "edtOrdonancier")->clear();
-    QTest::keyClicks(child<QLineEdit>(m_page, "edtOrdonancier"), "a%");
+    edtOrdonancier->clear();
+    QTest::keyClicks(edtOrdonancier, "a%");
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("a%b"));
-    child<QLineEdit>(m_page, "edtOrdonancier")->clear();
-    QTest::keyClicks(child<QLineEdit>(m_page, "edtOrdonancier"), "%");
+    edtOrdonancier->clear();
+    QTest::keyClicks(edtOrdonancier, "%");
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("a%b")); // no match: stays
 }
 
@@ -382,14 +386,16 @@ void TestNonConformite::entryWindowLayout()
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QCOMPARE(frm.size(), QSize(687, 490));
-    QCOMPARE(child<QTabWidget>(&frm, "pgcSaisieNc")->count(), 4);
+    auto *pgcSaisieNc = child<QTabWidget>(&frm, "pgcSaisieNc");
+    QCOMPARE(pgcSaisieNc->count(), 4);
     QStringList tabs;
     for (int i = 0; i < 4; ++i)
-        tabs << child<QTabWidget>(&frm, "pgcSaisieNc")->tabText(i);
+        tabs << pgcSaisieNc->tabText(i);
     QCOMPARE(tabs, (QStringList {"Description", "Equipement", "Environnement", "Etapes"}));
-    QCOMPARE(child<QTabWidget>(&frm, "pgcSaisieNc")->currentIndex(), 0);
-    QCOMPARE(child<QTabWidget>(&frm, "pgcEquipement")->tabText(0), QStringLiteral("Isolateur"));
-    QCOMPARE(child<QTabWidget>(&frm, "pgcEquipement")->tabText(1), QStringLiteral("Hotte"));
+    QCOMPARE(pgcSaisieNc->currentIndex(), 0);
+    auto *pgcEquipement = child<QTabWidget>(&frm, "pgcEquipement");
+    QCOMPARE(pgcEquipement->tabText(0), QStringLiteral("Isolateur"));
+    QCOMPARE(pgcEquipement->tabText(1), QStringLiteral("Hotte"));
     QCOMPARE(frm.parametres().size(), 9);
     QVERIFY(child<NumberEdit>(&frm, "edtNC_NUMERO")->isReadOnly());
     // Hints show in the window's own status bar.
@@ -400,10 +406,10 @@ void TestNonConformite::entryWindowLayout()
              QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
     QCOMPARE(child<CodedComboBox>(&frm, "cbbNC_SAISI_PAR")->focusPolicy(), Qt::ClickFocus);
     // Every label fits its text at this size.
-    for (int i = 0; i < child<QTabWidget>(&frm, "pgcSaisieNc")->count(); ++i) {
-        child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(i);
+    for (int i = 0; i < pgcSaisieNc->count(); ++i) {
+        pgcSaisieNc->setCurrentIndex(i);
         for (int j = 0; j < 2; ++j) {
-            child<QTabWidget>(&frm, "pgcEquipement")->setCurrentIndex(j);
+            pgcEquipement->setCurrentIndex(j);
             QApplication::processEvents();
             for (QLabel *l : frm.findChildren<QLabel *>()) {
                 if (!l->isVisible() || l->text().isEmpty())
@@ -642,20 +648,21 @@ void TestNonConformite::stepCascade()
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
     QCOMPARE(step.size(), QSize(645, 342));
-    QVERIFY(!child<CodedComboBox>(&step, "cbbEN_ETAPE")->hasValue());
-    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_POINT")->count(), 0);
-    QTRY_COMPARE(QApplication::focusWidget(), child<CodedComboBox>(&step, "cbbEN_ETAPE"));
-    choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Prescription");
-    QCOMPARE(items(child<CodedComboBox>(&step, "cbbEN_POINT")),
+    auto *cbbEN_ETAPE = child<CodedComboBox>(&step, "cbbEN_ETAPE");
+    QVERIFY(!cbbEN_ETAPE->hasValue());
+    auto *cbbEN_POINT = child<CodedComboBox>(&step, "cbbEN_POINT");
+    QCOMPARE(cbbEN_POINT->count(), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), cbbEN_ETAPE);
+    choose(cbbEN_ETAPE, "Prescription");
+    QCOMPARE(items(cbbEN_POINT),
              (QStringList {"Données du patient", "Dose prescrite", "Protocole"}));
-    choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Protocole");
+    choose(cbbEN_POINT, "Protocole");
     QCOMPARE(items(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")),
              (QStringList {"Cycle ou jour de cure erroné", "Protocole erroné"}));
-    choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Transport");
+    choose(cbbEN_ETAPE, "Transport");
     // The former point is emptied; the list holds the new stage's points.
-    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_POINT")->displayText(), QString());
-    QCOMPARE(items(child<CodedComboBox>(&step, "cbbEN_POINT")),
-             (QStringList {"Acheminement", "Conditions"}));
+    QCOMPARE(cbbEN_POINT->displayText(), QString());
+    QCOMPARE(items(cbbEN_POINT), (QStringList {"Acheminement", "Conditions"}));
     step.close();
 }
 
@@ -712,21 +719,22 @@ void TestNonConformite::stepModifyKeepsDecisionAndClearsZero()
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
     QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->displayText(), QString());
-    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DECISION")->displayText(),
-             QStringLiteral("Préparation recyclée"));
-    QCOMPARE(child<NumberEdit>(&step, "edtEN_GR_PATIENT")->text(), QStringLiteral("4"));
-    child<CodedComboBox>(&step, "cbbEN_DECISION")->setFocus();
-    QTest::keyClick(child<CodedComboBox>(&step, "cbbEN_DECISION"), Qt::Key_Delete);
-    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DECISION")->displayText(), QString());
-    child<NumberEdit>(&step, "edtEN_GR_PATIENT")->setFocus();
-    child<NumberEdit>(&step, "edtEN_GR_PATIENT")->selectAll();
+    auto *cbbEN_DECISION = child<CodedComboBox>(&step, "cbbEN_DECISION");
+    QCOMPARE(cbbEN_DECISION->displayText(), QStringLiteral("Préparation recyclée"));
+    auto *edtEN_GR_PATIENT = child<NumberEdit>(&step, "edtEN_GR_PATIENT");
+    QCOMPARE(edtEN_GR_PATIENT->text(), QStringLiteral("4"));
+    cbbEN_DECISION->setFocus();
+    QTest::keyClick(cbbEN_DECISION, Qt::Key_Delete);
+    QCOMPARE(cbbEN_DECISION->displayText(), QString());
+    edtEN_GR_PATIENT->setFocus();
+    edtEN_GR_PATIENT->selectAll();
     // Beyond the 16-bit column: refused, not cut down silently.
-    QTest::keyClicks(child<NumberEdit>(&step, "edtEN_GR_PATIENT"), "99999");
+    QTest::keyClicks(edtEN_GR_PATIENT, "99999");
     QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     QVERIFY(step.isVisible());
-    QVERIFY(!child<NumberEdit>(&step, "edtEN_GR_PATIENT")->refusal().isEmpty());
-    QTRY_VERIFY(child<NumberEdit>(&step, "edtEN_GR_PATIENT")->hasFocus());
-    QTest::keyClicks(child<NumberEdit>(&step, "edtEN_GR_PATIENT"), "32767");
+    QVERIFY(!edtEN_GR_PATIENT->refusal().isEmpty());
+    QTRY_VERIFY(edtEN_GR_PATIENT->hasFocus());
+    QTest::keyClicks(edtEN_GR_PATIENT, "32767");
     QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     QVERIFY(!step.isVisible());
     DataTable *steps = m_dm->tblEtapeNc;
@@ -753,13 +761,14 @@ void TestNonConformite::stepDescriptionAutre()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    QVERIFY(child<QLineEdit>(&step, "edtAutre")->isVisible());
+    auto *edtAutre = child<QLineEdit>(&step, "edtAutre");
+    QVERIFY(edtAutre->isVisible());
     QVERIFY(child<QLabel>(&step, "labAutre")->isVisible());
     QCOMPARE(child<QLabel>(&step, "labAutre")->text(), QStringLiteral("Précisez (autre) :"));
-    QCOMPARE(child<QLineEdit>(&step, "edtAutre")->text(), QStringLiteral("Détail"));
+    QCOMPARE(edtAutre->text(), QStringLiteral("Détail"));
     choose(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION"), "Protocole erroné");
-    QVERIFY(!child<QLineEdit>(&step, "edtAutre")->isVisible());
-    QCOMPARE(child<QLineEdit>(&step, "edtAutre")->text(), QStringLiteral("Détail"));
+    QVERIFY(!edtAutre->isVisible());
+    QCOMPARE(edtAutre->text(), QStringLiteral("Détail"));
     QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     // A description other than "Autre" empties the companion text.
     QVERIFY(m_dm->tblEtapeNc->isNull("EN_DESCRIPTION_AUTRE"));
@@ -776,10 +785,11 @@ void TestNonConformite::stepEscapeCancels()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    child<NumberEdit>(&step, "edtEN_GR_PATIENT")->setFocus();
-    child<NumberEdit>(&step, "edtEN_GR_PATIENT")->selectAll();
-    QTest::keyClicks(child<NumberEdit>(&step, "edtEN_GR_PATIENT"), "9");
-    QTest::keyClick(child<NumberEdit>(&step, "edtEN_GR_PATIENT"), Qt::Key_Escape);
+    auto *edtEN_GR_PATIENT = child<NumberEdit>(&step, "edtEN_GR_PATIENT");
+    edtEN_GR_PATIENT->setFocus();
+    edtEN_GR_PATIENT->selectAll();
+    QTest::keyClicks(edtEN_GR_PATIENT, "9");
+    QTest::keyClick(edtEN_GR_PATIENT, Qt::Key_Escape);
     QVERIFY(!step.isVisible());
     QCOMPARE(step.result(), int(QDialog::Rejected));
     QCOMPARE(m_dm->tblEtapeNc->integer("EN_GR_PATIENT"), qint64(2));
@@ -862,24 +872,25 @@ void TestNonConformite::periodButtons()
     child<QTabWidget>(m_page, "pgcNonConformite")
         ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    QVERIFY(!child<QPushButton>(m_page, "btnSupprimerQualitePeriode")->isEnabled());
+    auto *btnSupprimerQualitePeriode = child<QPushButton>(m_page, "btnSupprimerQualitePeriode");
+    QVERIFY(!btnSupprimerQualitePeriode->isEnabled());
     QTest::mouseClick(child<QPushButton>(m_page, "btnAjouterQualitePeriode"), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(m_page, "btnAjouterQualitePeriode"), Qt::LeftButton);
     QCOMPARE(p->recordCount(), 2);
     QCOMPARE(p->value("PE_DEBUT").toDate(), QDate::currentDate());
     QVERIFY(!p->boolean("PE_TERMINEE"));
-    QVERIFY(child<QPushButton>(m_page, "btnSupprimerQualitePeriode")->isEnabled());
+    QVERIFY(btnSupprimerQualitePeriode->isEnabled());
     QTest::mouseClick(child<QPushButton>(m_page, "btnTerminer"), Qt::LeftButton);
     QVERIFY(p->valueAt(0, "PE_TERMINEE").toBool());
     QVERIFY(p->valueAt(1, "PE_TERMINEE").toBool());
     QCOMPARE(p->currentRow(), 1);
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false, true};
-    QTest::mouseClick(child<QPushButton>(m_page, "btnSupprimerQualitePeriode"), Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerQualitePeriode, Qt::LeftButton);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voulez-vous réellement effacer la période ?"));
     QCOMPARE(p->recordCount(), 2);
-    QTest::mouseClick(child<QPushButton>(m_page, "btnSupprimerQualitePeriode"), Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerQualitePeriode, Qt::LeftButton);
     QCOMPARE(p->recordCount(), 1);
     // Leaving the sub-tab stores a pending edit.
     p->setValue("PE_NB_PREP", 40);

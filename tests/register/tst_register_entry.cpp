@@ -238,11 +238,12 @@ void TestRegisterEntry::otherPointEmptiesDescription()
     QVERIFY(QTest::qWaitForWindowExposed(&step));
     choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Prescription");
     choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Protocole");
-    choose(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION"), "Protocole erroné");
+    auto *cbbEN_DESCRIPTION = child<CodedComboBox>(&step, "cbbEN_DESCRIPTION");
+    choose(cbbEN_DESCRIPTION, "Protocole erroné");
     choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Dose prescrite");
-    QVERIFY(!child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->hasValue());
-    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->displayText(), QString());
-    QVERIFY(!child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->list().entries().isEmpty());
+    QVERIFY(!cbbEN_DESCRIPTION->hasValue());
+    QCOMPARE(cbbEN_DESCRIPTION->displayText(), QString());
+    QVERIFY(!cbbEN_DESCRIPTION->list().entries().isEmpty());
     step.close();
 }
 
@@ -311,18 +312,20 @@ void TestRegisterEntry::descriptionProposesItsStandardDecision()
     QVERIFY(QTest::qWaitForWindowExposed(&step));
     choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Prescription");
     choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Protocole");
-    QVERIFY(!child<CodedComboBox>(&step, "cbbEN_DECISION")->hasValue());
-    choose(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION"), "Protocole erroné");
-    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DECISION")->displayText(), decisionName);
+    auto *cbbEN_DECISION = child<CodedComboBox>(&step, "cbbEN_DECISION");
+    QVERIFY(!cbbEN_DECISION->hasValue());
+    auto *cbbEN_DESCRIPTION = child<CodedComboBox>(&step, "cbbEN_DESCRIPTION");
+    choose(cbbEN_DESCRIPTION, "Protocole erroné");
+    QCOMPARE(cbbEN_DECISION->displayText(), decisionName);
     // A decision already chosen is left as it is.
-    QString other = child<CodedComboBox>(&step, "cbbEN_DECISION")->itemText(0);
+    QString other = cbbEN_DECISION->itemText(0);
     if (other == decisionName)
-        other = child<CodedComboBox>(&step, "cbbEN_DECISION")->itemText(1);
+        other = cbbEN_DECISION->itemText(1);
     QVERIFY(other != decisionName);
-    choose(child<CodedComboBox>(&step, "cbbEN_DECISION"), other);
-    choose(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION"), "Cycle ou jour de cure erroné");
-    choose(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION"), "Protocole erroné");
-    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DECISION")->displayText(), other);
+    choose(cbbEN_DECISION, other);
+    choose(cbbEN_DESCRIPTION, "Cycle ou jour de cure erroné");
+    choose(cbbEN_DESCRIPTION, "Protocole erroné");
+    QCOMPARE(cbbEN_DECISION->displayText(), other);
     step.close();
 }
 
@@ -341,8 +344,8 @@ void TestRegisterEntry::finishedPeriodNotRecomputedByAClick()
     page.resize(1000, 650);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    child<QTabWidget>(&page, "pgcNonConformite")
-        ->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
+    auto *pgcNonConformite = child<QTabWidget>(&page, "pgcNonConformite");
+    pgcNonConformite->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
     GrillePeriodes *grid = child<GrillePeriodes>(&page, "dbgCategorie");
     auto cell = [&](const char *field) {
@@ -354,14 +357,12 @@ void TestRegisterEntry::finishedPeriodNotRecomputedByAClick()
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(field));
     }
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell("PE_NB_NC"));
-    child<QTabWidget>(&page, "pgcNonConformite")
-        ->setCurrentWidget(child<QWidget>(&page, "tsSaisieNc"));
+    pgcNonConformite->setCurrentWidget(child<QWidget>(&page, "tsSaisieNc"));
     QCOMPARE(stored("select PE_NB_NC from Periode").toInt(), 7);
     QCOMPARE(stored("select PE_PCT_NC from Periode").toDouble(), 0.467);
 
     // A real change of its end date does recompute it.
-    child<QTabWidget>(&page, "pgcNonConformite")
-        ->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
+    pgcNonConformite->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
     grid->setFocus();
     grid->setCurrentIndex(p->index(0, p->columnOfField("PE_FIN")));
     QTest::keyClick(grid, Qt::Key_F2);
