@@ -193,7 +193,8 @@ void TestAdminGate::changeFromTheApplicationTab()
     QVERIFY(page.applicationPage());
     QCOMPARE(box->parentWidget(), page.applicationPage());
 
-    QTest::keyClicks(child<QLineEdit>(box, "edtAncien"), QStringLiteral("k4tr9vz"));
+    auto *edtAncien = child<QLineEdit>(box, "edtAncien");
+    QTest::keyClicks(edtAncien, QStringLiteral("k4tr9vz"));
     auto *edtNouveau = child<QLineEdit>(box, "edtNouveau");
     QTest::keyClicks(edtNouveau, QStringLiteral("ab12cd3"));
     QTest::keyClicks(child<QLineEdit>(box, "edtConfirmation"), QStringLiteral("ab12cd3"));
@@ -204,14 +205,14 @@ void TestAdminGate::changeFromTheApplicationTab()
 
     QCOMPARE(prompts->messages(),
              QStringList {QStringLiteral("Le mot de passe administrateur a été modifié.")});
-    QVERIFY(child<QLineEdit>(box, "edtAncien")->text().isEmpty());
+    QVERIFY(edtAncien->text().isEmpty());
     QVERIFY(edtNouveau->text().isEmpty());
     QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
     QVERIFY(!admin::ReponseAcceptee(DefaultCode));
 
     // A second change with the former code is refused and said so.
     prompts->clear();
-    QTest::keyClicks(child<QLineEdit>(box, "edtAncien"), DefaultCode);
+    QTest::keyClicks(edtAncien, DefaultCode);
     QTest::keyClicks(edtNouveau, QStringLiteral("CD34EF5"));
     QTest::keyClicks(child<QLineEdit>(box, "edtConfirmation"), QStringLiteral("CD34EF5"));
     QTest::mouseClick(child<QPushButton>(box, "btnModifierMotDePasse"), Qt::LeftButton);
@@ -332,14 +333,15 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
     const auto *nc = page->frmParametreNc();
 
     // Leaving "Production" for "Application" posts the environment price being typed.
-    page->pgcParametres()->setCurrentWidget(child<QWidget>(page, "tsParametreProduction"));
+    auto *tsParametreProduction = child<QWidget>(page, "tsParametreProduction");
+    page->pgcParametres()->setCurrentWidget(tsParametreProduction);
     dm->tblEnvironnement->setValue(QStringLiteral("EN_PRIX"), 11.5);
     page->pgcParametres()->setCurrentWidget(child<QWidget>(page, "tsApplication"));
     QCOMPARE(dm->tblEnvironnement->state(), DataTable::Browse);
     // Leaving "Non-conformités" posts the service being typed.
     page->pgcParametres()->setCurrentWidget(child<QWidget>(page, "tsParametreNc"));
     dm->tblService->setValue(QStringLiteral("SE_NOM"), QStringLiteral("Oncologie adulte"));
-    page->pgcParametres()->setCurrentWidget(child<QWidget>(page, "tsParametreProduction"));
+    page->pgcParametres()->setCurrentWidget(tsParametreProduction);
     QCOMPARE(dm->tblService->state(), DataTable::Browse);
 
     // A salary being typed is posted when the page is left and locked again.
@@ -361,10 +363,7 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
     QVERIFY(page->pgcParametres()->isVisible());
     QCOMPARE(page->frmParametreProduction(), production);
     QCOMPARE(page->frmParametreNc(), nc);
-    QCOMPARE(child<QWidget>(page, "tsParametreProduction")
-                 ->findChildren<TfrmParametreProduction *>()
-                 .size(),
-             1);
+    QCOMPARE(tsParametreProduction->findChildren<TfrmParametreProduction *>().size(), 1);
     QCOMPARE(child<QWidget>(page, "tsParametreNc")->findChildren<TfrmParametreNc *>().size(), 1);
     tabs.hide();
     delete page;
@@ -386,27 +385,28 @@ void TestAdminGate::clubText()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QVERIFY(!child<QTextEdit>(club, "edtClub")->toPlainText().trimmed().isEmpty());
-    QVERIFY(child<QTextEdit>(club, "edtClub")->isReadOnly());
+    auto *edtClub = child<QTextEdit>(club, "edtClub");
+    QVERIFY(!edtClub->toPlainText().trimmed().isEmpty());
+    QVERIFY(edtClub->isReadOnly());
     // Typing into the locked text changes nothing.
-    child<QTextEdit>(club, "edtClub")->setFocus();
-    QTest::keyClicks(child<QTextEdit>(club, "edtClub"), QStringLiteral("zzz"));
+    edtClub->setFocus();
+    QTest::keyClicks(edtClub, QStringLiteral("zzz"));
     QCOMPARE(dm->tblTexte->state(), DataTable::Browse);
 
     // Wrong code: still read-only, nothing said.
     prompts->inputAnswers = {QStringLiteral("mauvais")};
     QTest::mouseClick(child<QPushButton>(club, "btnModifier"), Qt::LeftButton);
-    QVERIFY(child<QTextEdit>(club, "edtClub")->isReadOnly());
+    QVERIFY(edtClub->isReadOnly());
     QVERIFY(prompts->messages().isEmpty());
 
     // Right code: editable.
     prompts->inputAnswers = {QStringLiteral("k4tr9vz")};
     QTest::mouseClick(child<QPushButton>(club, "btnModifier"), Qt::LeftButton);
-    QVERIFY(!child<QTextEdit>(club, "edtClub")->isReadOnly());
+    QVERIFY(!edtClub->isReadOnly());
     QVERIFY(child<QWidget>(club, "pnlMiseEnForme")->isVisible());
-    child<QTextEdit>(club, "edtClub")->setFocus();
-    child<QTextEdit>(club, "edtClub")->moveCursor(QTextCursor::End);
-    QTest::keyClicks(child<QTextEdit>(club, "edtClub"), QStringLiteral(" Reunion le 12 mars."));
+    edtClub->setFocus();
+    edtClub->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edtClub, QStringLiteral(" Reunion le 12 mars."));
     QCOMPARE(dm->tblTexte->state(), DataTable::Edit);
 
     // Leaving the text stores it.
@@ -419,15 +419,15 @@ void TestAdminGate::clubText()
             : QString();
     };
     QVERIFY(stored().contains(QStringLiteral("Reunion le 12 mars.")));
-    QVERIFY(!child<QTextEdit>(club, "edtClub")->isReadOnly());
+    QVERIFY(!edtClub->isReadOnly());
 
     // A failed attempt locks it again, and what was typed is kept.
-    child<QTextEdit>(club, "edtClub")->setFocus();
-    child<QTextEdit>(club, "edtClub")->moveCursor(QTextCursor::End);
-    QTest::keyClicks(child<QTextEdit>(club, "edtClub"), QStringLiteral(" Salle B."));
+    edtClub->setFocus();
+    edtClub->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edtClub, QStringLiteral(" Salle B."));
     prompts->inputAnswers = {QStringLiteral("K4TR9V")};
     club->btnModifierClick();
-    QVERIFY(child<QTextEdit>(club, "edtClub")->isReadOnly());
+    QVERIFY(edtClub->isReadOnly());
     QVERIFY(!child<QWidget>(club, "pnlMiseEnForme")->isVisible());
     QVERIFY(stored().contains(QStringLiteral("Salle B.")));
 }
