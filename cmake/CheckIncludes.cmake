@@ -4,7 +4,7 @@
 # Layers, lowest first; a folder may include only the folders listed for it:
 #   storage                   data layer, settings, shared routines (core)
 #   report, net               core services on storage
-#   common                    widget kit
+#   common                    widget kit, on the core services
 #   establishment, costing,   feature folders: storage, report, net, common,
 #   register, reference       and the rules (not the windows) of one another
 #   cli                       commands: core headers only, never a widget
