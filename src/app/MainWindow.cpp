@@ -306,7 +306,7 @@ void TfrmMain::buildPages()
 QCheckBox *TfrmMain::chkRechercheMaj() const
 {
     return m_parametres && m_parametres->applicationPage()
-        ? m_parametres->applicationPage()->chkRechercheMaj
+        ? m_parametres->applicationPage()->rechercheMajBox()
         : nullptr;
 }
 

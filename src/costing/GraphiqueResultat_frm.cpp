@@ -57,6 +57,7 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
     resizeWithinScreen(this, QSize(940, 660));
 
     pgcGraphiques = new QTabWidget(this);
+    pgcGraphiques->setObjectName(QStringLiteral("pgcGraphiques"));
     for (const Camembert &c : camembertsResultats(resultats)) {
         auto *series = new QPieSeries;
         series->setPieSize(0.55);
@@ -91,10 +92,14 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
         return b;
     };
     btnImprimer = bouton(QStringLiteral("Imprimer"), QStringLiteral("Imprime les résultats"));
+    btnImprimer->setObjectName(QStringLiteral("btnImprimer"));
     btnModifierGraphique = bouton(QStringLiteral("Modifier"), QStringLiteral("Modifie le graphique sélectionné"));
+    btnModifierGraphique->setObjectName(QStringLiteral("btnModifierGraphique"));
     btnExporter = bouton(QStringLiteral("Exporter"), QStringLiteral("Exporte le graphique sélectionné"));
+    btnExporter->setObjectName(QStringLiteral("btnExporter"));
     btnFermer = bouton(QStringLiteral("Fermer"),
                        QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
+    btnFermer->setObjectName(QStringLiteral("btnFermer"));
     connect(btnImprimer, &QPushButton::clicked, this, &TfrmGraphiqueResultat::btnImprimerClick);
     connect(btnModifierGraphique, &QPushButton::clicked, this,
             &TfrmGraphiqueResultat::btnModifierGraphiqueClick);
@@ -102,6 +107,7 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
     connect(btnFermer, &QPushButton::clicked, this, &TfrmGraphiqueResultat::btnFermerClick);
 
     stbAide = new QStatusBar(this);
+    stbAide->setObjectName(QStringLiteral("stbAide"));
     stbAide->setSizeGripEnabled(false);
 
     auto *boutons = new QHBoxLayout;

@@ -108,6 +108,8 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     btnEnregistrer->setStatusTip(QStringLiteral(
         "Enregistre l'établissement sur internet afin de pouvoir transférer les données"));
     btnEnregistrer->setEnabled(false);
+    connect(btnEnregistrer, &QPushButton::clicked, this,
+            &IdentificationPage::registrationRequested);
     btnReinitialiser = new QPushButton(QStringLiteral("Réinitialiser l'établisssement"));
     btnReinitialiser->setObjectName(QStringLiteral("btnReinitialiser"));
     btnReinitialiser->setStatusTip(
@@ -144,6 +146,32 @@ void IdentificationPage::setDeveloperMode(bool on)
     // Once revealed, the button stays until the program ends.
     m_developpeur = m_developpeur || on;
     btnReinitialiser->setVisible(m_developpeur);
+}
+
+void IdentificationPage::setRegistrationEnabled(bool on)
+{
+    btnEnregistrer->setEnabled(on);
+}
+
+void IdentificationPage::clearReply()
+{
+    memReponse->clear();
+}
+
+void IdentificationPage::appendReply(const QString &text)
+{
+    memReponse->appendPlainText(text);
+}
+
+void IdentificationPage::setRegistrationStatus(const QString &text)
+{
+    labStatut->setText(text);
+}
+
+void IdentificationPage::focusField(const QString &field)
+{
+    if (auto *box = findChild<QLineEdit *>(QStringLiteral("edt") + field))
+        box->setFocus();
 }
 
 void IdentificationPage::btnReinitialiserClick()
