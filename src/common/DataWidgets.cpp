@@ -116,7 +116,7 @@ void bindComboBox(QComboBox *box, DataTable *table, const QString &field, bool s
 // ---- NumberEdit -----------------------------------------------------------------
 
 NumberEdit::NumberEdit(QWidget *parent)
-    : QLineEdit(parent)
+    : SelectingLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_check = new EntryCheck(this, [this] { restoreValue(); });
@@ -293,47 +293,26 @@ void NumberEdit::restoreValue()
 
 void NumberEdit::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
+    SelectingLineEdit::focusInEvent(event);
     if (isReadOnly())
         return;
     if (!m_check->refused()) {
         m_valueAtFocusIn = m_value;
         refresh();
     }
-    selectAll();
-    // The focus comes with a click: the click must not undo the selection.
-    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+    selectOnFocus(event);
 }
 
 void NumberEdit::focusOutEvent(QFocusEvent *event)
 {
-    m_selectOnRelease = false;
     const bool accepted = commitText();
-    QLineEdit::focusOutEvent(event);
+    SelectingLineEdit::focusOutEvent(event);
     if (!accepted) {
         m_check->keepFocus(event); // the refused entry stays as typed
         return;
     }
     refresh();
     emit left();
-}
-
-// A click that brings the focus selects everything, like the Tab key; once
-// inside, clicks place the caret as usual.
-void NumberEdit::mousePressEvent(QMouseEvent *event)
-{
-    QLineEdit::mousePressEvent(event);
-    if (m_selectOnRelease)
-        selectAll();
-}
-
-void NumberEdit::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    if (m_selectOnRelease) {
-        m_selectOnRelease = false;
-        selectAll();
-    }
 }
 
 void NumberEdit::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,7 @@
 // (the table enters Edit); posting happens when the program's rules say so.
 #pragma once
 
+#include "common/SelectingLineEdit.h"
 #include "storage/DataTable.h"
 
 #include <QFrame>
@@ -49,7 +50,7 @@ void bindComboBox(QComboBox *box, DataTable *table, const QString &field, bool s
 // the focus stays in the box until the entry is valid or Escape restores the
 // value the box held when it got the focus (Escape goes on to the window
 // when the entry is not refused).
-class NumberEdit : public QLineEdit
+class NumberEdit : public SelectingLineEdit
 {
     Q_OBJECT
 public:
@@ -87,8 +88,6 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -108,7 +107,6 @@ private:
     bool m_whole = false;
     bool m_emptyToZero = true;
     bool m_updating = false;
-    bool m_selectOnRelease = false;
     EntryCheck *m_check = nullptr;
 };
 

@@ -27,7 +27,7 @@ int yearOf(const QString &digits)
 } // namespace
 
 DateBox::DateBox(QWidget *parent)
-    : QLineEdit(parent)
+    : SelectingLineEdit(parent)
 {
     setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     setMaxLength(10);
@@ -163,43 +163,24 @@ void DateBox::showCalendar()
 
 void DateBox::focusInEvent(QFocusEvent *event)
 {
-    QLineEdit::focusInEvent(event);
+    SelectingLineEdit::focusInEvent(event);
     if (event->reason() == Qt::PopupFocusReason)
         return; // back from the calendar
     if (!m_check->refused())
         m_dateAtFocusIn = m_date;
-    selectAll();
-    // The focus comes with a click: the click must not undo the selection.
-    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+    selectOnFocus(event);
 }
 
 void DateBox::focusOutEvent(QFocusEvent *event)
 {
-    m_selectOnRelease = false;
     if (event->reason() == Qt::PopupFocusReason) {
-        QLineEdit::focusOutEvent(event);
+        SelectingLineEdit::focusOutEvent(event);
         return; // the calendar opened
     }
     const bool accepted = commitText();
-    QLineEdit::focusOutEvent(event);
+    SelectingLineEdit::focusOutEvent(event);
     if (!accepted)
         m_check->keepFocus(event);
-}
-
-void DateBox::mousePressEvent(QMouseEvent *event)
-{
-    QLineEdit::mousePressEvent(event);
-    if (m_selectOnRelease)
-        selectAll();
-}
-
-void DateBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    QLineEdit::mouseReleaseEvent(event);
-    if (m_selectOnRelease) {
-        m_selectOnRelease = false;
-        selectAll();
-    }
 }
 
 void DateBox::keyPressEvent(QKeyEvent *event)

@@ -11,6 +11,8 @@
 // focus kept; Escape restores the date held at the focus).
 #pragma once
 
+#include "common/SelectingLineEdit.h"
+
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,7 +25,7 @@ class DataTable;
 class EntryCheck;
 class FieldLink;
 
-class DateBox : public QLineEdit
+class DateBox : public SelectingLineEdit
 {
     Q_OBJECT
 public:
@@ -56,8 +58,6 @@ signals:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -71,7 +71,6 @@ private:
     QCalendarWidget *m_calendar = nullptr;
     EntryCheck *m_check = nullptr;
     bool m_updating = false;
-    bool m_selectOnRelease = false;
 };
 
 } // namespace olmu
