@@ -101,7 +101,7 @@ public:
     // ---- cursor --------------------------------------------------------
     int recordCount() const; // rows of the set, the row being inserted included
     bool isEmpty() const { return recordCount() == 0; }
-    int currentRow() const { return m_current; } // -1 when there is none
+    int currentRow() const; // -1 when there is none
     // Moves the cursor; a pending edit or insert is posted first.
     bool setCurrentRow(int row);
     bool first();
@@ -173,6 +173,9 @@ public:
 
     // The message of a failed post of this table.
     QString messageEchec() const;
+    // A rule wrote rows of this table outside the cursor and failed: the
+    // engine's reason becomes lastError() and postFailed() reports it.
+    void reportWriteFailure(const QString &engineText) { failPost(engineText); }
 
     // Converts a value as stored by SQLite to the field's type. An integer
     // stored beyond the range of the column's type (a huge real, a text that
@@ -198,10 +201,34 @@ private:
         mutable QHash<qint64, QString> names;
     };
 
+    // What a view's column shows: the stored field it reads (the key of a
+    // look-up), its kind, its look-up.
+    struct ShownColumn
+    {
+        QString field;
+        int stored = -1;
+        FieldKind kind = TextField;
+        const Lookup *lookup = nullptr;
+    };
+    const QVector<ShownColumn> &shownColumns() const;
+    // Values of a row for a view that shows the stored field `stored`: only
+    // the columns views ask for are read and converted, unless the whole
+    // row was already read.
+    const QVector<QVariant> *shownRowValues(int row, int stored) const;
+    struct ShownRow
+    {
+        QVector<QVariant> values;
+        int read = 0; // the first `read` columns of m_asked are filled
+    };
+
     void loadKeys();
+    // Reads the row set now when open() left it to the first use.
+    void ensureKeys() const;
+    // Something besides an unread detail follows this table's cursor.
+    bool isWatched() const;
     void reloadKeepingKey(qint64 key);
     const QVector<QVariant> *rowValues(int row) const;
-    void fetchBlock(int row) const;
+    void fetchBlock(int row, bool shownOnly) const;
     QVariant storedValue(int row, int fieldIdx) const;
     QVariant lookupValue(int row, const Lookup &lk) const;
     QVariant lookupValueFor(const Lookup &lk, const QVariant &key) const;
@@ -238,7 +265,13 @@ private:
     QVariant m_lastMasterValue;
 
     QVector<qint64> m_keys; // row set, in order; -1 marks the row being inserted
+    // The row set is read at its first use (open() reads only the columns).
+    bool m_keysPending = false;
     mutable QHash<qint64, QVector<QVariant>> m_cache;
+    mutable QHash<qint64, ShownRow> m_shown; // rows read for views
+    mutable QVector<int> m_asked; // stored columns views asked for, in order
+    mutable QVector<ShownColumn> m_shownColumns;
+    mutable bool m_shownColumnsValid = false;
     QVector<QVariant> m_buffer; // pending values while editing or inserting
     QVector<bool> m_touched;
     int m_current = -1;
