@@ -1,5 +1,7 @@
 #include "app/Artwork.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -25,12 +27,36 @@ QString artworkPath(const QString &name)
     return QStringLiteral(":/images/%1.svg").arg(name);
 }
 
-QPixmap olmuPixmap(const QString &name, const QSize &size, qreal dpr)
+namespace {
+
+QHash<QString, QSvgRenderer *> g_renderers;
+QHash<QString, QIcon> g_icons;
+
+// The pictures go with the application object.
+void forgetPictures()
 {
-    initArtwork();
+    g_icons.clear();
+    qDeleteAll(g_renderers);
+    g_renderers.clear();
+}
+
+// Each picture is parsed once for the whole run.
+QSvgRenderer &rendererOf(const QString &name)
+{
+    if (g_renderers.isEmpty() && g_icons.isEmpty())
+        qAddPostRoutine(forgetPictures);
+    QSvgRenderer *&renderer = g_renderers[name];
+    if (!renderer) {
+        initArtwork();
+        renderer = new QSvgRenderer(artworkPath(name));
+    }
+    return *renderer;
+}
+
+QPixmap render(QSvgRenderer &renderer, const QSize &size, qreal dpr)
+{
     QPixmap pixmap(size * dpr);
     pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(artworkPath(name));
     if (renderer.isValid()) {
         QSizeF drawn = QSizeF(renderer.defaultSize());
         drawn.scale(QSizeF(pixmap.size()), Qt::KeepAspectRatio);
@@ -43,13 +69,26 @@ QPixmap olmuPixmap(const QString &name, const QSize &size, qreal dpr)
     return pixmap;
 }
 
+} // namespace
+
+QPixmap olmuPixmap(const QString &name, const QSize &size, qreal dpr)
+{
+    return render(rendererOf(name), size, dpr);
+}
+
 QIcon olmuIcon(const QString &name)
 {
+    // Drawn once at every size, then shared by every button and tab.
+    auto it = g_icons.constFind(name);
+    if (it != g_icons.constEnd())
+        return it.value();
+    QSvgRenderer &renderer = rendererOf(name);
     QIcon icon;
     for (int side : {16, 20, 24, 32, 48}) {
         for (qreal dpr : {1.0, 2.0})
-            icon.addPixmap(olmuPixmap(name, QSize(side, side), dpr));
+            icon.addPixmap(render(renderer, QSize(side, side), dpr));
     }
+    g_icons.insert(name, icon);
     return icon;
 }
 

@@ -129,6 +129,7 @@ private slots:
     void startReadsTheUpdateOption_data();
     void startReadsTheUpdateOption();
     void frameLayout();
+    void largePagesBuiltWhenTheirTabIsShown();
     void picturesKeepTheirProportions();
     void developerKey_data();
     void developerKey();
@@ -311,6 +312,35 @@ void TestMainWindow::frameLayout()
     // "Quitter" closes the window.
     QTest::mouseClick(w->btnQuitter(), Qt::LeftButton);
     QVERIFY(!w->isVisible());
+}
+
+// The costing editor and the register wait for their tab: the window opens
+// without them, and each shows the first time its tab is chosen.
+void TestMainWindow::largePagesBuiltWhenTheirTabIsShown()
+{
+    Started s;
+    QVERIFY(s.copy());
+    QVERIFY(s.start());
+    QVERIFY(s.showAndWait());
+    TfrmMain *w = s.w.get();
+    QVERIFY(!w->findChild<CalculPage *>());
+    QVERIFY(!w->findChild<NonConformitePage *>());
+
+    w->pgcMain()->setCurrentIndex(2);
+    auto *registre = w->findChild<NonConformitePage *>();
+    QVERIFY(registre);
+    QVERIFY(registre->isVisible());
+    QVERIFY(!w->findChild<CalculPage *>());
+    w->pgcMain()->setCurrentIndex(1);
+    auto *calcul = w->findChild<CalculPage *>();
+    QVERIFY(calcul);
+    QVERIFY(calcul->isVisible());
+    QVERIFY(!registre->isVisible());
+    // Built once: going back shows the same pages.
+    w->pgcMain()->setCurrentIndex(2);
+    QCOMPARE(w->findChildren<NonConformitePage *>().size(), 1);
+    QCOMPARE(w->nonConformitePage(), registre);
+    QCOMPARE(w->calculPage(), calcul);
 }
 
 void TestMainWindow::picturesKeepTheirProportions()
