@@ -131,6 +131,8 @@ private slots:
     void frameLayout();
     void largePagesBuiltWhenTheirTabIsShown();
     void picturesKeepTheirProportions();
+    void iconsDrawnAtTheSizeShown_data();
+    void iconsDrawnAtTheSizeShown();
     void developerKey_data();
     void developerKey();
     void logoDoubleClick();
@@ -358,6 +360,34 @@ void TestMainWindow::picturesKeepTheirProportions()
         // As large as the page allows in one direction.
         QVERIFY(r.width() >= size.width() - 20 || r.height() >= size.height() - 20);
     }
+}
+
+// An icon is drawn at the size and pixel density it is shown at, and greyed
+// when disabled.
+void TestMainWindow::iconsDrawnAtTheSizeShown_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("tab, 24 px") << 24 << 1.0;
+    QTest::newRow("button, 20 px, dense screen") << 20 << 2.0;
+    QTest::newRow("size not prepared, 30 px") << 30 << 1.0;
+}
+void TestMainWindow::iconsDrawnAtTheSizeShown()
+{
+    QFETCH(int, side);
+    QFETCH(qreal, dpr);
+    const QIcon icon = olmuIcon(QStringLiteral("quitter"));
+    QVERIFY(!icon.isNull());
+    const QPixmap normal = icon.pixmap(QSize(side, side), dpr);
+    QCOMPARE(normal.size(), QSize(side, side) * dpr);
+    QCOMPARE(normal.deviceIndependentSize().toSize(), QSize(side, side));
+    const QImage drawn = normal.toImage();
+    QVERIFY(drawn.pixelColor(drawn.rect().center()).alpha() > 0);
+    const QImage greyed = icon.pixmap(QSize(side, side), dpr, QIcon::Disabled).toImage();
+    QCOMPARE(greyed.size(), drawn.size());
+    QVERIFY(greyed != drawn);
+    // The icon asked for again draws the same.
+    QCOMPARE(olmuIcon(QStringLiteral("quitter")).pixmap(QSize(side, side), dpr).toImage(), drawn);
 }
 
 void TestMainWindow::developerKey_data()
