@@ -388,6 +388,30 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
         },
         3);
 
+    // The same, against the counting plus the quick check that every opening
+    // runs on each file: the part of the time that the checks take.
+    mesure(
+        QStringLiteral("olmu-cli open (contre comptage + vérification rapide)"), n,
+        [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("open")}); },
+        [&] {
+            for (const QString &file : {main, qualiteBrut}) {
+                Raw r(file);
+                r.step("pragma quick_check(10)");
+                const QList<QByteArray> tables = [&r] {
+                    QList<QByteArray> t;
+                    r.step("select name from sqlite_master where type='table' and name not like "
+                           "'sqlite%'",
+                           {}, [&t](sqlite3_stmt *st) {
+                               t.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                           });
+                    return t;
+                }();
+                for (const QByteArray &t : tables)
+                    r.step("select count(*) from \"" + t + "\"");
+            }
+        },
+        3);
+
     // olmu-cli cost reads the main file only: the register's size must not
     // show. Its other side is the same command on the delivered files.
     const QString calcul = [&] {
@@ -472,10 +496,12 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
                         grille.data(grille.index(r, c));
             },
             [&] {
+                // the generated numbers run 1..n: the block by its numbers
                 raw.step("select NC_NUMERO, NC_DATE, NC_ORDONNANCIER, NC_PERSONNE, UT_NOM from "
                          "NonConformite left join Utilisateur on UT_COMPTEUR = NC_SAISI_PAR "
-                         "order by NC_NUMERO limit 257 offset "
-                         + QByteArray::number(qMax(0, milieu - 32)));
+                         "where NC_NUMERO between "
+                         + QByteArray::number(qMax(1, milieu - 31)) + " and "
+                         + QByteArray::number(milieu + 225) + " order by NC_NUMERO");
             },
             3,
             [&] {
