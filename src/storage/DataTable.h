@@ -6,8 +6,10 @@
 // master's current key), can be filtered and ordered, locates rows, and
 // computes look-up display fields (suffix "_LK") that read a key as a name.
 //
-// Rows are loaded lazily: only the keys of the visible set are read at once,
-// the field values are fetched by blocks as they are needed, so a table of
+// Rows are loaded lazily: opening reads the columns only; the keys of the
+// visible set are read at their first use (at once when something already
+// follows the table), the field values by blocks as they are needed, and a
+// block read for a view converts only the columns views show, so a table of
 // 100 000 rows opens and scrolls without delay.
 //
 // Values are typed from the declared column types: INTEGER columns read as
