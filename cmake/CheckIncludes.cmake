@@ -4,7 +4,7 @@
 # Layers, lowest first; a folder may include only the folders listed for it:
 #   storage                   data layer, settings, shared routines (core)
 #   report, net               core services on storage
-#   common                    widget kit
+#   common                    widget kit, on the core services
 #   establishment, costing,   feature folders: storage, report, net, common,
 #   register, reference       and the rules (not the windows) of one another
 #   cli                       commands: core headers only, never a widget
@@ -17,7 +17,7 @@ set(features establishment costing register reference)
 set(allowed_storage storage)
 set(allowed_report storage report)
 set(allowed_net storage net)
-set(allowed_common storage report common)
+set(allowed_common storage report net common)
 foreach(f IN LISTS features)
   set(allowed_${f} storage report net common ${features})
 endforeach()

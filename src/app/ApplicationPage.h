@@ -18,11 +18,14 @@ public:
 
     // Adds a group box (or any widget) below the existing ones.
     void addSection(QWidget *section);
-
-    QCheckBox *chkRechercheMaj = nullptr; // "Rechercher les mises à jour au démarrage"
-    QGroupBox *grpMiseAJour = nullptr;
+    // "Rechercher les mises à jour au démarrage": set from the settings file
+    // at start and read back at close by the main window.
+    QCheckBox *rechercheMajBox() const { return chkRechercheMaj; }
 
 private:
+    QCheckBox *chkRechercheMaj = nullptr;
+    QGroupBox *grpMiseAJour = nullptr;
+
     QVBoxLayout *m_sections = nullptr;
 };
 

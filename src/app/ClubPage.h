@@ -19,14 +19,14 @@ class ClubPage : public QWidget
 public:
     explicit ClubPage(TdmdDatas *dm, QWidget *parent = nullptr);
 
-    QTextEdit *edtClub = nullptr;
-    QPushButton *btnModifier = nullptr;
-    QWidget *pnlMiseEnForme = nullptr; // bold, italic, underline: while editable
-
     void btnModifierClick();
     bool isEditable() const;
 
 private:
+    QTextEdit *edtClub = nullptr;
+    QPushButton *btnModifier = nullptr;
+    QWidget *pnlMiseEnForme = nullptr; // bold, italic, underline: while editable
+
     void setEditable(bool on);
     QToolButton *formatButton(const QString &text, const QString &hint, const QString &name);
 

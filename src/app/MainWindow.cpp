@@ -8,6 +8,7 @@
 #include "app/RapportEcriture.h"
 #include "app/RemoteServices.h"
 #include "common/DeveloperKey.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
 #include "costing/CalculPage.h"
@@ -131,7 +132,7 @@ TfrmMain::TfrmMain(TdmdDatas *dm, QWidget *parent)
     buildStatusBar();
     installShading(this);
     qApp->installEventFilter(this); // Ctrl+Alt+Z anywhere in this window
-    resize(1100, 760);
+    resizeWithinScreen(this, QSize(1100, 760));
 }
 
 TfrmMain::~TfrmMain()
@@ -331,7 +332,7 @@ NonConformitePage *TfrmMain::nonConformitePage()
 QCheckBox *TfrmMain::chkRechercheMaj() const
 {
     return m_parametres && m_parametres->applicationPage()
-        ? m_parametres->applicationPage()->chkRechercheMaj
+        ? m_parametres->applicationPage()->rechercheMajBox()
         : nullptr;
 }
 

@@ -30,11 +30,6 @@ public:
     ApplicationPage *applicationPage() const { return m_application; }
     QTabWidget *pgcParametres() const { return m_pgcParametres; }
 
-    QWidget *pnlVerrou = nullptr; // the gate: label and button
-    QPushButton *btnAfficherParametres = nullptr;
-    QWidget *tsApplication = nullptr;
-    QWidget *tsParametreProduction = nullptr;
-    QWidget *tsParametreNc = nullptr;
     AdminCodeBox *adminCodeBox() const { return m_adminCode; }
 
     // The reference-list windows, once the gate has been passed.
@@ -49,6 +44,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QWidget *pnlVerrou = nullptr; // the gate: label and button
+    QPushButton *btnAfficherParametres = nullptr;
+    QWidget *tsApplication = nullptr;
+    QWidget *tsParametreProduction = nullptr;
+    QWidget *tsParametreNc = nullptr;
+
     void tsParametreProductionExit();
     void tsParametreNcExit();
 

@@ -23,12 +23,13 @@ class AdminCodeBox : public QGroupBox
 public:
     explicit AdminCodeBox(QWidget *parent = nullptr);
 
+    void btnModifierClick();
+
+private:
     QLineEdit *edtAncien = nullptr;
     QLineEdit *edtNouveau = nullptr;
     QLineEdit *edtConfirmation = nullptr;
     QPushButton *btnModifier = nullptr;
-
-    void btnModifierClick();
 };
 
 } // namespace olmu

@@ -136,13 +136,17 @@ ChartEditor::ChartEditor(QChart *chart, QPieSeries *series, QWidget *parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     edtTitre = new QLineEdit(chart->title(), this);
+    edtTitre->setObjectName(QStringLiteral("edtTitre"));
     connect(edtTitre, &QLineEdit::textChanged, this, [this](const QString &t) { m_chart->setTitle(t); });
 
     auto *etiquettes = new QGroupBox(QStringLiteral("Étiquettes"), this);
     chkEtiquettes = new QCheckBox(QStringLiteral("Afficher les étiquettes"), etiquettes);
+    chkEtiquettes->setObjectName(QStringLiteral("chkEtiquettes"));
     chkEtiquettes->setChecked(pieLabelsVisible(series));
     rbPourcentages = new QRadioButton(QStringLiteral("Pourcentages"), etiquettes);
+    rbPourcentages->setObjectName(QStringLiteral("rbPourcentages"));
     rbValeurs = new QRadioButton(QStringLiteral("Valeurs"), etiquettes);
+    rbValeurs->setObjectName(QStringLiteral("rbValeurs"));
     (pieShowsValues(series) ? rbValeurs : rbPourcentages)->setChecked(true);
     connect(chkEtiquettes, &QCheckBox::toggled, this, [this](bool on) {
         setPieLabelsVisible(m_series, on);
@@ -158,8 +162,10 @@ ChartEditor::ChartEditor(QChart *chart, QPieSeries *series, QWidget *parent)
 
     auto *legende = new QGroupBox(QStringLiteral("Légende"), this);
     chkLegende = new QCheckBox(QStringLiteral("Afficher la légende"), legende);
+    chkLegende->setObjectName(QStringLiteral("chkLegende"));
     chkLegende->setChecked(chart->legend()->isVisible());
     cbbPositionLegende = new QComboBox(legende);
+    cbbPositionLegende->setObjectName(QStringLiteral("cbbPositionLegende"));
     cbbPositionLegende->addItem(QStringLiteral("En haut"), int(Qt::AlignTop));
     cbbPositionLegende->addItem(QStringLiteral("En bas"), int(Qt::AlignBottom));
     cbbPositionLegende->addItem(QStringLiteral("À gauche"), int(Qt::AlignLeft));
@@ -181,6 +187,7 @@ ChartEditor::ChartEditor(QChart *chart, QPieSeries *series, QWidget *parent)
     ll->addStretch();
 
     cbbTheme = new QComboBox(this);
+    cbbTheme->setObjectName(QStringLiteral("cbbTheme"));
     const QList<QPair<QString, QChart::ChartTheme>> themes = {
         {QStringLiteral("Dégradé (par défaut)"), QChart::ChartThemeLight},
         {QStringLiteral("Clair"), QChart::ChartThemeLight},
@@ -196,6 +203,7 @@ ChartEditor::ChartEditor(QChart *chart, QPieSeries *series, QWidget *parent)
     connect(cbbTheme, qOverload<int>(&QComboBox::activated), this, &ChartEditor::applyTheme);
 
     dbgParts = new QTableWidget(this);
+    dbgParts->setObjectName(QStringLiteral("dbgParts"));
     dbgParts->setColumnCount(3);
     dbgParts->setHorizontalHeaderLabels(
         {QStringLiteral("Part"), QStringLiteral("Couleur"), QStringLiteral("Détachée")});

@@ -45,6 +45,10 @@ class ChartEditor : public QDialog
 public:
     ChartEditor(QChart *chart, QPieSeries *series, QWidget *parent = nullptr);
 
+    QComboBox *colourBox(int slice) const;
+    QCheckBox *explodeBox(int slice) const;
+
+private:
     QLineEdit *edtTitre = nullptr;
     QCheckBox *chkEtiquettes = nullptr;
     QRadioButton *rbPourcentages = nullptr;
@@ -54,10 +58,6 @@ public:
     QComboBox *cbbTheme = nullptr;
     QTableWidget *dbgParts = nullptr; // name, colour, detached
 
-    QComboBox *colourBox(int slice) const;
-    QCheckBox *explodeBox(int slice) const;
-
-private:
     void fillSlices();
     void applyTheme(int index);
 

@@ -1,6 +1,6 @@
 #include "common/CodedComboBox.h"
 
-#include "storage/DataTable.h"
+#include "common/FieldLink.h"
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
@@ -18,6 +18,9 @@ CodedComboBox::CodedComboBox(QWidget *parent)
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
     setMaxVisibleItems(20);
+    // A post leaves the name shown as it is (see setList()).
+    m_link = new FieldLink(
+        this, [this](const QVariant &value) { showKey(cleCodee(value), false); }, false);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (m_updating)
             return;
@@ -79,37 +82,23 @@ QString CodedComboBox::displayText() const
 void CodedComboBox::userChose(qint64 key)
 {
     showKey(key, false);
-    if (m_table && !m_field.isEmpty() && m_table->currentRow() >= 0) {
-        m_updating = true;
-        m_table->setValue(m_field, key > 0 ? QVariant(key) : QVariant());
-        m_updating = false;
-    }
+    m_link->write(key > 0 ? QVariant(key) : QVariant());
     emit keyEdited(m_key);
 }
 
 void CodedComboBox::bind(DataTable *table, const QString &field)
 {
-    if (m_table)
-        disconnect(m_table, nullptr, this, nullptr);
-    m_table = table;
-    m_field = field;
-    if (!table)
-        return;
-    connect(table, &DataTable::currentRowChanged, this, &CodedComboBox::readFromTable);
-    connect(table, &DataTable::reloaded, this, &CodedComboBox::readFromTable);
-    connect(table, &DataTable::stateChanged, this, &CodedComboBox::readFromTable);
-    connect(table, &DataTable::valueChanged, this, [this](const QString &f) {
-        if (f == m_field)
-            readFromTable();
-    });
-    readFromTable();
+    m_link->bind(table, field);
 }
 
-void CodedComboBox::readFromTable()
+DataTable *CodedComboBox::table() const
 {
-    if (m_updating || !m_table)
-        return;
-    showKey(m_table->currentRow() >= 0 ? cleCodee(m_table->value(m_field)) : 0, false);
+    return m_link->table();
+}
+
+QString CodedComboBox::field() const
+{
+    return m_link->field();
 }
 
 void CodedComboBox::setCompanion(QWidget *label, QWidget *box)

@@ -30,6 +30,7 @@
 namespace olmu {
 
 class DataTable;
+class FieldLink;
 
 class CodedComboBox : public QComboBox
 {
@@ -53,8 +54,8 @@ public:
     QString displayText() const;
 
     void bind(DataTable *table, const QString &field);
-    DataTable *table() const { return m_table; }
-    QString field() const { return m_field; }
+    DataTable *table() const;
+    QString field() const;
 
     void setCompanion(QWidget *label, QWidget *box);
     // Shows or hides the companion for the name on screen; also run by the
@@ -78,13 +79,11 @@ protected:
 private:
     void showKey(qint64 key, bool keepShownName, const QString &shownName = {});
     void userChose(qint64 key);
-    void readFromTable();
 
     CodedList m_list;
     qint64 m_key = 0;
     QString m_outsideName; // shown while the key is not among the items
-    QPointer<DataTable> m_table;
-    QString m_field;
+    FieldLink *m_link = nullptr;
     QPointer<QWidget> m_companionLabel;
     QPointer<QWidget> m_companionBox;
     bool m_updating = false;

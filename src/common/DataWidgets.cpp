@@ -1,6 +1,7 @@
 #include "common/DataWidgets.h"
 
 #include "common/EntryCheck.h"
+#include "common/FieldLink.h"
 #include "common/FocusLeave.h"
 #include "storage/GCode.h"
 
@@ -17,6 +18,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -24,60 +26,23 @@ namespace olmu {
 
 namespace {
 
-// Keeps a widget in step with one field of the current row.
-class FieldLink : public QObject
+// A text column declared with a width takes no more characters than that
+// width: the box stops the typing instead of the file holding more than the
+// column declares. A longer text already stored still shows whole.
+void limitToFieldWidth(QLineEdit *edit, const DataTable *table, const QString &field,
+                       const QString &shown = {})
 {
-public:
-    FieldLink(QWidget *widget, DataTable *table, const QString &field,
-              std::function<void(const QVariant &)> show)
-        : QObject(widget)
-        , m_table(table)
-        , m_field(field)
-        , m_show(std::move(show))
-    {
-        connect(table, &DataTable::currentRowChanged, this, [this] { refresh(); });
-        connect(table, &DataTable::reloaded, this, [this] { refresh(); });
-        connect(table, &DataTable::stateChanged, this, [this] { refresh(); });
-        connect(table, &DataTable::afterPost, this, [this] { refresh(); });
-        connect(table, &DataTable::valueChanged, this, [this](const QString &f) {
-            if (f == m_field)
-                refresh();
-        });
-        refresh();
-    }
-
-    void write(const QVariant &v)
-    {
-        if (m_updating || !m_table || m_table->currentRow() < 0)
-            return;
-        m_updating = true;
-        m_table->setValue(m_field, v);
-        m_updating = false;
-    }
-
-    void refresh()
-    {
-        if (m_updating || !m_table)
-            return;
-        m_updating = true;
-        m_show(m_table->currentRow() >= 0 ? m_table->value(m_field) : QVariant());
-        m_updating = false;
-    }
-
-    bool updating() const { return m_updating; }
-
-private:
-    QPointer<DataTable> m_table;
-    QString m_field;
-    std::function<void(const QVariant &)> m_show;
-    bool m_updating = false;
-};
+    const int width = table->fieldWidth(field);
+    if (width > 0)
+        edit->setMaxLength(qMax(width, int(shown.size())));
+}
 
 } // namespace
 
 void bindLineEdit(QLineEdit *edit, DataTable *table, const QString &field)
 {
-    auto *link = new FieldLink(edit, table, field, [edit](const QVariant &v) {
+    auto *link = new FieldLink(edit, table, field, [edit, table, field](const QVariant &v) {
+        limitToFieldWidth(edit, table, field, v.toString());
         if (edit->text() != v.toString())
             edit->setText(v.toString());
     });
@@ -155,6 +120,14 @@ NumberEdit::NumberEdit(QWidget *parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_check = new EntryCheck(this, [this] { restoreValue(); });
+    m_link = new FieldLink(this, [this](const QVariant &value) {
+        if (m_updating)
+            return;
+        m_value = value;
+        // Another row, or the program set the value: a refused entry is gone.
+        m_check->clear();
+        refresh();
+    });
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_updating)
             return;
@@ -164,17 +137,17 @@ NumberEdit::NumberEdit(QWidget *parent)
         const bool acceptable = checkText(t).isEmpty();
         if (acceptable && m_check->refused())
             m_check->clear();
-        if (!m_table || m_table->currentRow() < 0)
+        if (!m_link->canWrite())
             return;
         // The row holds what is typed while it is acceptable, and the value
         // held at the focus otherwise: never a value the user did not mean.
         const QVariant v = acceptable ? QVariant(lireNombre(t)) : m_valueAtFocusIn;
-        const QVariant stored = m_table->value(m_field);
+        const QVariant stored = m_link->value();
         if (stored.isNull() == v.isNull() && (v.isNull() || stored.toDouble() == v.toDouble()))
             return;
         m_updating = true;
-        m_table->setValue(m_field, v);
-        m_value = m_table->value(m_field);
+        m_link->write(v);
+        m_value = m_link->value();
         m_updating = false;
     });
 }
@@ -183,25 +156,7 @@ NumberEdit::~NumberEdit() = default;
 
 void NumberEdit::bind(DataTable *table, const QString &field)
 {
-    m_table = table;
-    m_field = field;
-    auto update = [this] {
-        if (m_updating || !m_table)
-            return;
-        m_value = m_table->currentRow() >= 0 ? m_table->value(m_field) : QVariant();
-        // Another row, or the program set the value: a refused entry is gone.
-        m_check->clear();
-        refresh();
-    };
-    connect(table, &DataTable::currentRowChanged, this, update);
-    connect(table, &DataTable::reloaded, this, update);
-    connect(table, &DataTable::stateChanged, this, update);
-    connect(table, &DataTable::afterPost, this, update);
-    connect(table, &DataTable::valueChanged, this, [this, update](const QString &f) {
-        if (f == m_field)
-            update();
-    });
-    update();
+    m_link->bind(table, field);
 }
 
 void NumberEdit::setRange(double minimum, double maximum, const QString &message)
@@ -284,21 +239,21 @@ QString NumberEdit::refusal() const
 
 void NumberEdit::writeValue(const QVariant &result)
 {
-    if (!m_table) {
+    if (!m_link->table()) {
         m_value = result;
         return;
     }
-    if (m_table->currentRow() < 0)
+    if (!m_link->canWrite())
         return;
-    const QVariant stored = m_table->value(m_field);
+    const QVariant stored = m_link->value();
     const bool same = (stored.isNull() && result.isNull())
         || (!stored.isNull() && !result.isNull() && stored.toDouble() == result.toDouble());
     if (!same || text().trimmed().isEmpty()) {
         m_updating = true;
-        m_table->setValue(m_field, result);
+        m_link->write(result);
         m_updating = false;
     }
-    m_value = m_table->value(m_field);
+    m_value = m_link->value();
 }
 
 bool NumberEdit::commitText()
@@ -329,7 +284,7 @@ bool NumberEdit::validate()
 void NumberEdit::restoreValue()
 {
     writeValue(m_valueAtFocusIn);
-    if (!m_table)
+    if (!m_link->table())
         m_value = m_valueAtFocusIn;
     refresh();
     if (hasFocus())
@@ -407,9 +362,33 @@ void NumberEdit::keyPressEvent(QKeyEvent *event)
 
 // ---- DataGrid -----------------------------------------------------------------
 
+namespace {
+
+// Cell editors of a grid take the width of their text column, as bound boxes do.
+class FieldDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        auto *edit = qobject_cast<QLineEdit *>(editor);
+        const auto *table = qobject_cast<const DataTable *>(index.model());
+        if (edit && table)
+            limitToFieldWidth(edit, table, table->fieldOfColumn(index.column()),
+                              index.data(Qt::EditRole).toString());
+        return editor;
+    }
+};
+
+} // namespace
+
 DataGrid::DataGrid(QWidget *parent)
     : QTableView(parent)
 {
+    setItemDelegate(new FieldDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

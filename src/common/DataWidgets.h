@@ -22,6 +22,7 @@ class QTextEdit;
 namespace olmu {
 
 class EntryCheck;
+class FieldLink;
 
 // Binds a widget to one field of the current row: shows the value when the
 // cursor moves or the value changes, writes what the user types.
@@ -97,8 +98,7 @@ private:
     void writeValue(const QVariant &value);
     void restoreValue();
 
-    QPointer<DataTable> m_table;
-    QString m_field;
+    FieldLink *m_link = nullptr;
     QVariant m_value;
     QVariant m_valueAtFocusIn;
     Format m_format = Plain;

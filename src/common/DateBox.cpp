@@ -1,8 +1,8 @@
 #include "common/DateBox.h"
 
 #include "common/EntryCheck.h"
+#include "common/FieldLink.h"
 #include "storage/GCode.h"
-#include "storage/DataTable.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -32,6 +32,10 @@ DateBox::DateBox(QWidget *parent)
     setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     setMaxLength(10);
     m_check = new EntryCheck(this, [this] { restoreDate(); });
+    m_link = new FieldLink(this, [this](const QVariant &value) {
+        m_check->clear();
+        setDate(value.toDate());
+    });
 
     QAction *open = addAction(style()->standardIcon(QStyle::SP_ArrowDown),
                               QLineEdit::TrailingPosition);
@@ -86,29 +90,7 @@ void DateBox::setDate(const QDate &date)
 
 void DateBox::bind(DataTable *table, const QString &field)
 {
-    if (m_table)
-        disconnect(m_table, nullptr, this, nullptr);
-    m_table = table;
-    m_field = field;
-    if (!table)
-        return;
-    connect(table, &DataTable::currentRowChanged, this, &DateBox::readFromTable);
-    connect(table, &DataTable::reloaded, this, &DateBox::readFromTable);
-    connect(table, &DataTable::stateChanged, this, &DateBox::readFromTable);
-    connect(table, &DataTable::afterPost, this, &DateBox::readFromTable);
-    connect(table, &DataTable::valueChanged, this, [this](const QString &f) {
-        if (f == m_field)
-            readFromTable();
-    });
-    readFromTable();
-}
-
-void DateBox::readFromTable()
-{
-    if (m_updating || !m_table)
-        return;
-    m_check->clear();
-    setDate(m_table->currentRow() >= 0 ? m_table->value(m_field).toDate() : QDate());
+    m_link->bind(table, field);
 }
 
 void DateBox::userSet(const QDate &date)
@@ -120,11 +102,7 @@ void DateBox::userSet(const QDate &date)
         selectAll();
     if (!changed)
         return;
-    if (m_table && !m_field.isEmpty() && m_table->currentRow() >= 0) {
-        m_updating = true;
-        m_table->setValue(m_field, date.isValid() ? QVariant(date) : QVariant());
-        m_updating = false;
-    }
+    m_link->write(date.isValid() ? QVariant(date) : QVariant());
     emit dateEdited(m_date);
 }
 

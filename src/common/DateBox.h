@@ -21,6 +21,7 @@ namespace olmu {
 
 class DataTable;
 class EntryCheck;
+class FieldLink;
 
 class DateBox : public QLineEdit
 {
@@ -62,13 +63,11 @@ protected:
 private:
     bool commitText();
     void userSet(const QDate &date);
-    void readFromTable();
     void restoreDate();
 
     QDate m_date;
     QDate m_dateAtFocusIn;
-    QPointer<DataTable> m_table;
-    QString m_field;
+    FieldLink *m_link = nullptr;
     QCalendarWidget *m_calendar = nullptr;
     EntryCheck *m_check = nullptr;
     bool m_updating = false;

@@ -2,6 +2,8 @@
 // page or a panel), margins removed, below what the host already shows.
 #pragma once
 
+class QScrollArea;
+class QSize;
 class QWidget;
 
 namespace olmu {
@@ -13,5 +15,14 @@ void embedInHost(QWidget *window, QWidget *host);
 
 // A page without margins, ready to receive an embedded window.
 QWidget *makeHostPage(const char *objectName, QWidget *parent = nullptr);
+
+// `page` in a frameless scroll area that gives it all the room there is and
+// scrolls it when the window is smaller than the page needs (a small screen).
+// The area is named after the page ("scr" + its object name).
+QScrollArea *inScrollArea(QWidget *page);
+
+// Gives a window the size it asks for, within the room its screen offers
+// (a small screen keeps every window whole).
+void resizeWithinScreen(QWidget *window, const QSize &wanted);
 
 } // namespace olmu

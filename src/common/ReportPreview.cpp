@@ -1,5 +1,6 @@
 #include "common/ReportPreview.h"
 
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "report/ReportRender.h"
 #include "report/ReportSettings.h"
@@ -94,7 +95,7 @@ ReportPreview::ReportPreview(report::Document doc, QWidget *parent)
     report::SettingsStore &s = report::settingsStore();
     const int w = s.value(sectionApercu(), QStringLiteral("Largeur")).toInt();
     const int h = s.value(sectionApercu(), QStringLiteral("Hauteur")).toInt();
-    resize(w >= 400 && h >= 300 ? QSize(w, h) : QSize(900, 760));
+    resizeWithinScreen(this, w >= 400 && h >= 300 ? QSize(w, h) : QSize(900, 760));
     const QString zoom = s.value(sectionApercu(), QStringLiteral("Zoom"));
     if (zoom == QLatin1String("page"))
         m_mode = ZoomMode::WholePage;
@@ -174,6 +175,7 @@ void ReportPreview::buildUi()
                            st->standardIcon(QStyle::SP_MediaSeekBackward),
                            QKeySequence(Qt::Key_PageUp), iconOnly, [this] { goToPage(m_page - 1); });
     labPage = new QLabel(bar);
+    labPage->setObjectName(QStringLiteral("labPage"));
     labPage->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Page 0000 / 0000")) + 12);
     labPage->setAlignment(Qt::AlignCenter);
     bar->addWidget(labPage);
@@ -188,6 +190,7 @@ void ReportPreview::buildUi()
     actZoomArriere = action(QStringLiteral("\u2212"), QStringLiteral("Zoom arrière"), QIcon(),
                             QKeySequence::ZoomOut, textOnly, &ReportPreview::zoomOut);
     cbbZoom = new QComboBox(bar);
+    cbbZoom->setObjectName(QStringLiteral("cbbZoom"));
     for (int z : ZoomSteps)
         cbbZoom->addItem(QStringLiteral("%1 %").arg(z), z);
     cbbZoom->addItem(QStringLiteral("Largeur de page"), -1);
@@ -215,6 +218,25 @@ void ReportPreview::buildUi()
     actFermer = action(QStringLiteral("Fermer"), QStringLiteral("Ferme l'aperçu"),
                        st->standardIcon(QStyle::SP_DialogCloseButton), QKeySequence(), both,
                        [this] { reject(); });
+    // Each action is named after its member.
+    const std::pair<QAction *, const char *> named[] = {
+        {actPremiere, "actPremiere"},
+        {actPrecedente, "actPrecedente"},
+        {actSuivante, "actSuivante"},
+        {actDerniere, "actDerniere"},
+        {actZoomAvant, "actZoomAvant"},
+        {actZoomArriere, "actZoomArriere"},
+        {actLargeur, "actLargeur"},
+        {actPageEntiere, "actPageEntiere"},
+        {actImprimer, "actImprimer"},
+        {actMiseEnPage, "actMiseEnPage"},
+        {actPdf, "actPdf"},
+        {actImage, "actImage"},
+        {actExcel, "actExcel"},
+        {actFermer, "actFermer"},
+    };
+    for (const auto &[a, name] : named)
+        a->setObjectName(QLatin1String(name));
 
     m_scroll = new QScrollArea(this);
     m_scroll->setBackgroundRole(QPalette::Dark);
@@ -230,6 +252,7 @@ void ReportPreview::buildUi()
     fl->setContentsMargins(6, 3, 6, 3);
     auto *findLabel = new QLabel(QStringLiteral("Rechercher :"), findBar);
     edtRecherche = new QLineEdit(findBar);
+    edtRecherche->setObjectName(QStringLiteral("edtRecherche"));
     edtRecherche->setClearButtonEnabled(true);
     edtRecherche->setMaximumWidth(260);
     findLabel->setBuddy(edtRecherche);

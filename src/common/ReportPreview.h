@@ -57,16 +57,6 @@ public:
     // Folder offered first by the export dialogs.
     static QString exportFolder();
 
-    // Widgets, for tests.
-    QLabel *labPage = nullptr;
-    QLineEdit *edtRecherche = nullptr;
-    QComboBox *cbbZoom = nullptr;
-    QAction *actPremiere = nullptr, *actPrecedente = nullptr, *actSuivante = nullptr,
-            *actDerniere = nullptr;
-    QAction *actZoomAvant = nullptr, *actZoomArriere = nullptr, *actLargeur = nullptr,
-            *actPageEntiere = nullptr;
-    QAction *actImprimer = nullptr, *actMiseEnPage = nullptr, *actPdf = nullptr,
-            *actImage = nullptr, *actExcel = nullptr, *actFermer = nullptr;
     ReportPageView *pageView() const { return m_view; }
 
 protected:
@@ -74,6 +64,16 @@ protected:
     void done(int result) override;
 
 private:
+    QAction *actPremiere = nullptr, *actPrecedente = nullptr, *actSuivante = nullptr,
+            *actDerniere = nullptr;
+    QAction *actZoomAvant = nullptr, *actZoomArriere = nullptr, *actLargeur = nullptr,
+            *actPageEntiere = nullptr;
+    QAction *actImprimer = nullptr, *actMiseEnPage = nullptr, *actPdf = nullptr,
+            *actImage = nullptr, *actExcel = nullptr, *actFermer = nullptr;
+    QLabel *labPage = nullptr;
+    QLineEdit *edtRecherche = nullptr;
+    QComboBox *cbbZoom = nullptr;
+
     void buildUi();
     void refresh();
     void applyZoom();

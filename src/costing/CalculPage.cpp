@@ -13,6 +13,8 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +22,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace olmu {
@@ -53,6 +56,76 @@ private:
     QIcon m_icon = iconeCout(QStringLiteral("verrou"));
 };
 
+// The title column: the establishment's own calculation (CA_TYPE "C") in
+// bold with a bar at its left edge, apart from the simulations; the tooltip
+// says which is which.
+class TitreCalculDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static bool estReel(const QModelIndex &index)
+    {
+        const auto *table = qobject_cast<const DataTable *>(index.model());
+        return table
+            && table->valueAt(index.row(), QStringLiteral("CA_TYPE")).toString()
+            == QLatin1String("C");
+    }
+
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (estReel(index))
+            option->font.setBold(true);
+        option->rect.adjust(MarqueLargeur + 2, 0, 0, 0);
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem fond = option;
+        initStyleOption(&fond, index);
+        fond.rect = option.rect;
+        fond.text.clear();
+        const QWidget *widget = option.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &fond, painter, widget);
+        if (estReel(index))
+            painter->fillRect(QRect(option.rect.left() + 1, option.rect.top() + 2, MarqueLargeur,
+                                    option.rect.height() - 4),
+                              MarqueCouleur);
+        QStyleOptionViewItem texte = option;
+        initStyleOption(&texte, index);
+        texte.showDecorationSelected = false;
+        texte.state &= ~QStyle::State_HasFocus;
+        texte.backgroundBrush = Qt::NoBrush;
+        painter->save();
+        painter->setFont(texte.font);
+        painter->setPen(texte.palette.color(option.state & QStyle::State_Selected
+                                                ? QPalette::HighlightedText
+                                                : QPalette::Text));
+        const QRect zone = texte.rect.adjusted(2, 0, -2, 0);
+        painter->drawText(zone, Qt::AlignLeft | Qt::AlignVCenter,
+                          texte.fontMetrics.elidedText(texte.text, Qt::ElideRight, zone.width()));
+        painter->restore();
+    }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip || !index.isValid())
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(),
+                           estReel(index) ? QStringLiteral("Calcul réel de l'établissement")
+                                          : QStringLiteral("Simulation"),
+                           view);
+        return true;
+    }
+
+    static constexpr int MarqueLargeur = 4;
+    static inline const QColor MarqueCouleur {0x5b, 0x3f, 0x8c};
+};
+
 QToolButton *boutonImage(const QString &icone, const QString &hint, const QString &nom)
 {
     auto *b = new QToolButton;
@@ -83,7 +156,13 @@ CalculPage::CalculPage(TdmdDatas *dm, QWidget *parent)
     const int colonneVerrou = calcul->columnOfField(QStringLiteral("CA_VEROUILLE"));
     if (colonneVerrou >= 0)
         dbgCalcul->setItemDelegateForColumn(colonneVerrou, new VerrouDelegate(dbgCalcul));
-    dbgCalcul->setFixedHeight(132);
+    const int colonneTitre = calcul->columnOfField(QStringLiteral("CA_TITRE"));
+    if (colonneTitre >= 0)
+        dbgCalcul->setItemDelegateForColumn(colonneTitre, new TitreCalculDelegate(dbgCalcul));
+    // Eight rows in view, below the column titles.
+    dbgCalcul->setFixedHeight(dbgCalcul->horizontalHeader()->sizeHint().height()
+                              + 8 * dbgCalcul->verticalHeader()->defaultSectionSize()
+                              + 2 * dbgCalcul->frameWidth());
 
     btnAjouterCout
         = boutonImage(QStringLiteral("ajouter"), QStringLiteral("Ajoute une nouvelle simulation"),

@@ -2,6 +2,7 @@
 
 #include "common/DataWidgets.h"
 #include "common/FocusLeave.h"
+#include "common/HostTab.h"
 #include "costing/CostingIcons.h"
 #include "costing/DescriptionPage.h"
 #include "costing/EnvironmentPage.h"
@@ -64,7 +65,7 @@ TfrmCalculSimul::TfrmCalculSimul(TdmdDatas *dm, QWidget *parent)
         {m_resultatsPage, "resultats", QStringLiteral("Résultats")},
     };
     for (const auto &p : pages)
-        pgcMain->addTab(p.page, iconeCout(QString::fromLatin1(p.icone)), p.titre);
+        pgcMain->addTab(inScrollArea(p.page), iconeCout(QString::fromLatin1(p.icone)), p.titre);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,11 +1,12 @@
 #include "costing/CalculStore.h"
 
+#include "storage/FrenchOrder.h"
 #include "storage/GCode.h"
 #include "storage/SecretHash.h"
 
-#include <QCollator>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSet>
 #include <algorithm>
 
 namespace olmu {
@@ -127,6 +128,74 @@ QList<Poste> PostesEtablissement(const QSqlDatabase &db, const QString &typeEtab
     return postes;
 }
 
+QList<LigneHorsPoste> LignesHorsPostes(const QSqlDatabase &db, const QString &typeEtablissement)
+{
+    QSet<qint64> offerts;
+    for (const Poste &p : PostesEtablissement(db, typeEtablissement))
+        offerts.insert(p.numero);
+    QList<LigneHorsPoste> lignes;
+    for (Equipe equipe : {Equipe::Preparation, Equipe::Controle, Equipe::Prevention}) {
+        const DescriptionEquipe &d = descriptionEquipe(equipe);
+        QSqlQuery q(db);
+        // Table and column names are the program's own constants.
+        if (!q.exec(QStringLiteral("Select CA_COMPTEUR, CA_TITRE, %1_TYPE, SA_POSTE, %1_NOM "
+                                   "From %2 join Calcul on CA_COMPTEUR=%1_CALCUL "
+                                   "left join Salaire on SA_COMPTEUR=%1_TYPE "
+                                   "order by CA_COMPTEUR, %1_TYPE, %1_COMPTEUR")
+                        .arg(d.prefixe, d.table)))
+            continue;
+        while (q.next()) {
+            const qint64 poste = q.value(2).toLongLong();
+            if (offerts.contains(poste))
+                continue;
+            lignes.append({q.value(0).toLongLong(), q.value(1).toString(), equipe, poste,
+                           q.value(3).toString(), q.value(4).toString()});
+        }
+    }
+    std::stable_sort(lignes.begin(), lignes.end(),
+                     [](const LigneHorsPoste &a, const LigneHorsPoste &b) {
+                         return a.calcul < b.calcul;
+                     });
+    return lignes;
+}
+
+QString messageLignesHorsPostes(const QString &typeEtablissement,
+                                const QList<LigneHorsPoste> &lignes)
+{
+    if (lignes.isEmpty())
+        return {};
+    constexpr int Montrees = 12; // the box stays on the screen
+    QString texte = QStringLiteral("Le type d'établissement « %1 » ne propose pas le poste de "
+                                   "ces lignes de personnel :\n")
+                        .arg(typeEtablissement);
+    // Under the title of each calculation, one line per staff line.
+    qint64 calcul = -1;
+    for (int i = 0; i < lignes.size() && i < Montrees; ++i) {
+        const LigneHorsPoste &l = lignes.at(i);
+        if (l.calcul != calcul) {
+            calcul = l.calcul;
+            texte += QStringLiteral("\n« %1 » :").arg(l.titre);
+        }
+        const QString equipe = l.equipe == Equipe::Preparation ? QStringLiteral("Préparation")
+            : l.equipe == Equipe::Controle                    ? QStringLiteral("Contrôle")
+                                                              : QStringLiteral("Prévention");
+        const QString poste = l.nomPoste.trimmed().isEmpty() ? QStringLiteral("(inconnu)")
+                                                             : l.nomPoste;
+        texte += QStringLiteral("\n- %1, %2").arg(equipe, poste);
+        if (!l.nom.trimmed().isEmpty())
+            texte += QStringLiteral(" : ") + l.nom;
+    }
+    if (lignes.size() > Montrees) {
+        const int autres = int(lignes.size()) - Montrees;
+        texte += autres == 1 ? QStringLiteral("\n- et une autre ligne")
+                             : QStringLiteral("\n- et %1 autres lignes").arg(autres);
+    }
+    texte += QStringLiteral("\n\nTant qu'elles restent sur ces postes, elles comptent pour 0 € "
+                            "dans le coût. Pour les compter, saisissez-les à nouveau sous un "
+                            "poste proposé.");
+    return texte;
+}
+
 // ---- environment ----------------------------------------------------------
 
 QString LegendeSurface(const QSqlDatabase &db)
@@ -137,19 +206,17 @@ QString LegendeSurface(const QSqlDatabase &db)
         double prix;
     };
     QList<Prix> prix;
+    // Sorted as a French reader expects (accents do not push "électricité"
+    // after every plain letter).
+    installFrenchCollation(db);
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("Select EN_NOM, EN_PRIX From Environnement "
                               "where (EN_NOM is not null) and (EN_PRIX is not null) "
-                              "order by EN_NOM"))) {
+                              "order by EN_NOM")
+               + frenchOrderBy() + QStringLiteral(", EN_COMPTEUR"))) {
         while (q.next())
             prix.append({q.value(0).toString(), q.value(1).toDouble()});
     }
-    // Sorted as a French reader expects (accents do not push "électricité"
-    // after every plain letter).
-    QCollator collator(QLocale(QLocale::French, QLocale::France));
-    std::stable_sort(prix.begin(), prix.end(), [&](const Prix &a, const Prix &b) {
-        return collator.compare(a.nom, b.nom) < 0;
-    });
     QString texte;
     for (const Prix &p : prix)
         texte += p.nom + QLatin1Char(' ') + formatCourt(p.prix) + QStringLiteral(" €/m², ");
@@ -367,8 +434,10 @@ bool SupprimeLigneEquipe(const QSqlDatabase &db, Equipe equipe, qint64 ligne, QS
 QList<ChoixTypePrevention> ListeTypesPrevention(const QSqlDatabase &db)
 {
     QList<ChoixTypePrevention> liste;
+    installFrenchCollation(db);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("Select TP_COMPTEUR, TP_NOM From TypePrevention order by TP_NOM")))
+    if (!q.exec(QStringLiteral("Select TP_COMPTEUR, TP_NOM From TypePrevention order by TP_NOM")
+                + frenchOrderBy() + QStringLiteral(", TP_COMPTEUR")))
         return liste;
     while (q.next()) {
         ChoixTypePrevention c;
@@ -376,11 +445,6 @@ QList<ChoixTypePrevention> ListeTypesPrevention(const QSqlDatabase &db)
         c.nom = q.value(1).toString();
         liste.append(c);
     }
-    QCollator collator(QLocale(QLocale::French, QLocale::France));
-    std::stable_sort(liste.begin(), liste.end(),
-                     [&](const ChoixTypePrevention &a, const ChoixTypePrevention &b) {
-                         return collator.compare(a.nom, b.nom) < 0;
-                     });
     return liste;
 }
 

@@ -42,6 +42,27 @@ QString TypeEtablissement(const QSqlDatabase &db);
 // that kind, any other kind gets every named post.
 QList<Poste> PostesEtablissement(const QSqlDatabase &db, const QString &typeEtablissement);
 
+// A staff line whose post the establishment's kind does not offer: the
+// staff pages do not show it and the salary grid gives it no salary for that
+// kind, so it counts 0 € until it is typed again under an offered post.
+struct LigneHorsPoste
+{
+    qint64 calcul = 0; // CA_COMPTEUR
+    QString titre; // CA_TITRE
+    Equipe equipe = Equipe::Preparation;
+    qint64 poste = 0; // SA_COMPTEUR
+    QString nomPoste; // SA_POSTE ("" when the post is not in the grid)
+    QString nom; // name of the line
+};
+
+// Staff lines of every calculation standing on a post that
+// `typeEtablissement` does not offer (see PostesEtablissement), by
+// calculation, then team, post and line.
+QList<LigneHorsPoste> LignesHorsPostes(const QSqlDatabase &db, const QString &typeEtablissement);
+// The message that lists them after the kind changed; "" when there is none.
+QString messageLignesHorsPostes(const QString &typeEtablissement,
+                                const QList<LigneHorsPoste> &lignes);
+
 // ---- environment ---------------------------------------------------------
 
 // "Base (chauffage 23,05 €/m², eau 3,5 €/m², électricité 10,75 €/m²)":

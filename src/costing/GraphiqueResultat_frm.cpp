@@ -1,6 +1,7 @@
 #include "costing/GraphiqueResultat_frm.h"
 
 #include "common/ChartEditor.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "common/ReportPreview.h"
 #include "costing/GraphiquesResultat.h"
@@ -53,9 +54,10 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setMinimumSize(680, 580);
-    resize(940, 660);
+    resizeWithinScreen(this, QSize(940, 660));
 
     pgcGraphiques = new QTabWidget(this);
+    pgcGraphiques->setObjectName(QStringLiteral("pgcGraphiques"));
     for (const Camembert &c : camembertsResultats(resultats)) {
         auto *series = new QPieSeries;
         series->setPieSize(0.55);
@@ -90,10 +92,14 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
         return b;
     };
     btnImprimer = bouton(QStringLiteral("Imprimer"), QStringLiteral("Imprime les résultats"));
+    btnImprimer->setObjectName(QStringLiteral("btnImprimer"));
     btnModifierGraphique = bouton(QStringLiteral("Modifier"), QStringLiteral("Modifie le graphique sélectionné"));
+    btnModifierGraphique->setObjectName(QStringLiteral("btnModifierGraphique"));
     btnExporter = bouton(QStringLiteral("Exporter"), QStringLiteral("Exporte le graphique sélectionné"));
+    btnExporter->setObjectName(QStringLiteral("btnExporter"));
     btnFermer = bouton(QStringLiteral("Fermer"),
                        QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
+    btnFermer->setObjectName(QStringLiteral("btnFermer"));
     connect(btnImprimer, &QPushButton::clicked, this, &TfrmGraphiqueResultat::btnImprimerClick);
     connect(btnModifierGraphique, &QPushButton::clicked, this,
             &TfrmGraphiqueResultat::btnModifierGraphiqueClick);
@@ -101,6 +107,7 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
     connect(btnFermer, &QPushButton::clicked, this, &TfrmGraphiqueResultat::btnFermerClick);
 
     stbAide = new QStatusBar(this);
+    stbAide->setObjectName(QStringLiteral("stbAide"));
     stbAide->setSizeGripEnabled(false);
 
     auto *boutons = new QHBoxLayout;

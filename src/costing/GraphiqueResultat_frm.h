@@ -23,13 +23,6 @@ public:
     // Built afresh from the results of the last computation.
     explicit TfrmGraphiqueResultat(const ResultatsCout &resultats, QWidget *parent = nullptr);
 
-    QTabWidget *pgcGraphiques = nullptr;
-    QPushButton *btnImprimer = nullptr;
-    QPushButton *btnModifierGraphique = nullptr;
-    QPushButton *btnExporter = nullptr;
-    QPushButton *btnFermer = nullptr;
-    QStatusBar *stbAide = nullptr;
-
     int pageCount() const;
     QChartView *view(int page) const;
     QChart *chart(int page) const;
@@ -47,6 +40,14 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+
+private:
+    QTabWidget *pgcGraphiques = nullptr;
+    QPushButton *btnImprimer = nullptr;
+    QPushButton *btnModifierGraphique = nullptr;
+    QPushButton *btnExporter = nullptr;
+    QPushButton *btnFermer = nullptr;
+    QStatusBar *stbAide = nullptr;
 };
 
 } // namespace olmu

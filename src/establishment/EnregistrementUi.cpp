@@ -8,12 +8,6 @@
 #include "net/NetworkSettings.h"
 #include "storage/Datas_dmd.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-
 namespace olmu {
 
 EnregistrementUi::EnregistrementUi(TdmdDatas *dm, IdentificationPage *page,
@@ -23,8 +17,8 @@ EnregistrementUi::EnregistrementUi(TdmdDatas *dm, IdentificationPage *page,
     , m_page(page)
     , m_settingsFile(settingsFile)
 {
-    page->btnEnregistrer->setEnabled(true);
-    connect(page->btnEnregistrer, &QPushButton::clicked, this,
+    page->setRegistrationEnabled(true);
+    connect(page, &IdentificationPage::registrationRequested, this,
             &EnregistrementUi::btnEnregistrerClick);
 }
 
@@ -43,20 +37,13 @@ void EnregistrementUi::btnEnregistrerClick()
     DataTable *et = m_dm->tblEtablissement;
     ValideSaisie(et);
     if (const ChampObligatoire *vide = premierChampVide(et)) {
-        const QHash<QString, QLineEdit *> boxes {
-            {QStringLiteral("ET_NOM"), m_page->edtET_NOM},
-            {QStringLiteral("ET_CP"), m_page->edtET_CP},
-            {QStringLiteral("ET_VILLE"), m_page->edtET_VILLE},
-            {QStringLiteral("ET_REFERENT"), m_page->edtET_REFERENT},
-            {QStringLiteral("ET_MAIL"), m_page->edtET_MAIL}};
         prompts().information(m_page, vide->message);
-        if (QLineEdit *box = boxes.value(vide->field))
-            box->setFocus();
+        m_page->focusField(vide->field);
         return;
     }
-    m_page->labStatut->setText(texteConnexionEnCours());
-    m_page->btnEnregistrer->setEnabled(false);
-    m_page->memReponse->clear();
+    m_page->setRegistrationStatus(texteConnexionEnCours());
+    m_page->setRegistrationEnabled(false);
+    m_page->clearReply();
 
     const net::NetworkSettings settings = net::NetworkSettings::load(m_settingsFile);
     const QString url = settings.registrationUrl();
@@ -68,20 +55,20 @@ void EnregistrementUi::btnEnregistrerClick()
         this, [transfer, url, form] { return transfer->postForm(url, form); },
         [this](net::Result r) {
             m_thread = nullptr;
-            m_page->btnEnregistrer->setEnabled(true);
+            m_page->setRegistrationEnabled(true);
             if (!r.body.isEmpty())
-                m_page->memReponse->appendPlainText(QString::fromUtf8(r.body));
+                m_page->appendReply(QString::fromUtf8(r.body));
             QString error = r.error;
             const std::optional<int> numero = r.ok ? numeroEnregistrement(r.body) : std::nullopt;
             if (r.ok && !numero)
                 error = QStringLiteral("la réponse du serveur n'est pas un numéro "
                                        "d'enregistrement.");
             if (numero && enregistreNumero(m_dm->tblEtablissement, *numero, &error)) {
-                m_page->labStatut->setText(texteEnregistrementEffectue());
+                m_page->setRegistrationStatus(texteEnregistrementEffectue());
                 emit finished(true);
                 return;
             }
-            m_page->labStatut->setText(texteEnregistrementEchoue());
+            m_page->setRegistrationStatus(texteEnregistrementEchoue());
             prompts().information(m_page, messageEnregistrementEchoue(error));
             emit finished(false);
         });

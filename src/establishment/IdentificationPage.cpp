@@ -3,6 +3,7 @@
 #include "common/DataWidgets.h"
 #include "common/FocusLeave.h"
 #include "common/Prompts.h"
+#include "costing/CalculStore.h"
 #include "establishment/Etablissement.h"
 #include "storage/Datas_dmd.h"
 
@@ -17,6 +18,22 @@
 #include <QVBoxLayout>
 
 namespace olmu {
+
+namespace {
+
+// After the establishment's kind changed from `avant`, names the staff lines
+// standing on posts the new kind does not offer.
+void signaleLignesHorsPostes(QWidget *parent, TdmdDatas *dm, const QString &avant)
+{
+    const QString type = TypeEtablissement(dm->dbMain());
+    if (type == avant)
+        return;
+    const QString message = messageLignesHorsPostes(type, LignesHorsPostes(dm->dbMain(), type));
+    if (!message.isEmpty())
+        prompts().information(parent, message);
+}
+
+} // namespace
 
 IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     : QWidget(parent)
@@ -48,8 +65,13 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
         {QStringLiteral("Public"), QStringLiteral("Privé"), QStringLiteral("ESPIC")});
     cbbET_TYPE->setMinimumWidth(140);
     bindComboBox(cbbET_TYPE, et, QStringLiteral("ET_TYPE"), true);
-    // The kind chooses the salary column and the staff posts: store it at once.
-    connect(cbbET_TYPE, &QComboBox::activated, this, [et] { ValideSaisie(et); });
+    // The kind chooses the salary column and the staff posts: store it at once,
+    // and name the staff lines left on posts the new kind does not offer.
+    connect(cbbET_TYPE, &QComboBox::activated, this, [this, et] {
+        const QString avant = TypeEtablissement(m_dm->dbMain());
+        if (ValideSaisie(et))
+            signaleLignesHorsPostes(this, m_dm, avant);
+    });
     edtET_REFERENT = texte(QStringLiteral("ET_REFERENT"));
     edtET_MAIL = texte(QStringLiteral("ET_MAIL"));
 
@@ -86,6 +108,8 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     btnEnregistrer->setStatusTip(QStringLiteral(
         "Enregistre l'établissement sur internet afin de pouvoir transférer les données"));
     btnEnregistrer->setEnabled(false);
+    connect(btnEnregistrer, &QPushButton::clicked, this,
+            &IdentificationPage::registrationRequested);
     btnReinitialiser = new QPushButton(QStringLiteral("Réinitialiser l'établisssement"));
     btnReinitialiser->setObjectName(QStringLiteral("btnReinitialiser"));
     btnReinitialiser->setStatusTip(
@@ -124,12 +148,41 @@ void IdentificationPage::setDeveloperMode(bool on)
     btnReinitialiser->setVisible(m_developpeur);
 }
 
+void IdentificationPage::setRegistrationEnabled(bool on)
+{
+    btnEnregistrer->setEnabled(on);
+}
+
+void IdentificationPage::clearReply()
+{
+    memReponse->clear();
+}
+
+void IdentificationPage::appendReply(const QString &text)
+{
+    memReponse->appendPlainText(text);
+}
+
+void IdentificationPage::setRegistrationStatus(const QString &text)
+{
+    labStatut->setText(text);
+}
+
+void IdentificationPage::focusField(const QString &field)
+{
+    if (auto *box = findChild<QLineEdit *>(QStringLiteral("edt") + field))
+        box->setFocus();
+}
+
 void IdentificationPage::btnReinitialiserClick()
 {
     if (!prompts().question(this, questionReinitialisationEtablissement()))
         return;
+    const QString avant = TypeEtablissement(m_dm->dbMain());
     if (!ReinitialiseEtablissement(m_dm->tblEtablissement))
         prompts().information(this, m_dm->tblEtablissement->lastError());
+    else
+        signaleLignesHorsPostes(this, m_dm, avant); // the kind is "Public" again
 }
 
 } // namespace olmu

@@ -23,6 +23,23 @@ public:
 
     void btnReinitialiserClick();
 
+    // What the registration shows on the page: the button, the reply of the
+    // server, the status line, and the box of a missing field.
+    void setRegistrationEnabled(bool on);
+    void clearReply();
+    void appendReply(const QString &text);
+    void setRegistrationStatus(const QString &text);
+    // `field`: ET_NOM, ET_CP, ET_VILLE, ET_REFERENT or ET_MAIL.
+    void focusField(const QString &field);
+
+signals:
+    // "S'enregistrer sur internet" was clicked.
+    void registrationRequested();
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
     QLineEdit *edtET_NOM = nullptr;
     QLineEdit *edtET_ID = nullptr;
     QLineEdit *edtET_CP = nullptr;
@@ -36,10 +53,6 @@ public:
     QPushButton *btnEnregistrer = nullptr;
     QPushButton *btnReinitialiser = nullptr;
 
-protected:
-    void hideEvent(QHideEvent *event) override;
-
-private:
     TdmdDatas *m_dm;
     bool m_developpeur = false;
 };

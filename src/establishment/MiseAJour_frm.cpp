@@ -141,7 +141,9 @@ TfrmMiseAJour::TfrmMiseAJour(const MiseAJourConfig &config, QWidget *parent)
     memLicence = texte(QStringLiteral("Licence.txt"));
     memLicence->setObjectName(QStringLiteral("memLicence"));
     rbAccepte = new QRadioButton(QStringLiteral("J'accepte"));
+    rbAccepte->setObjectName(QStringLiteral("rbAccepte"));
     rbRefuse = new QRadioButton(QStringLiteral("Je n'accepte pas"));
+    rbRefuse->setObjectName(QStringLiteral("rbRefuse"));
     rbRefuse->setChecked(true);
     auto *group = new QButtonGroup(licence);
     group->addButton(rbAccepte);

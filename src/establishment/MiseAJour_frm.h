@@ -61,6 +61,16 @@ public:
     // The control-file address in use (the remembered replacement if any).
     QString controlUrl() const { return m_url; }
 
+signals:
+    // "Relancer": the new program is to be started once this one has ended.
+    void relaunchRequested(const QString &programFile);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
     QLabel *labStatut = nullptr; // result of the check, errors
     QLabel *labVersionNouvelle = nullptr;
     QLabel *labVersionActuelle = nullptr;
@@ -78,16 +88,6 @@ public:
     QPushButton *btnRelancer = nullptr;
     QPushButton *btnQuitter = nullptr;
 
-signals:
-    // "Relancer": the new program is to be started once this one has ended.
-    void relaunchRequested(const QString &programFile);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
-
-private:
     QWidget *buildPage(const QString &title, QWidget *body);
     void setPage(Page page);
     void lancer();

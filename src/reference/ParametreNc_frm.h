@@ -25,13 +25,31 @@ public:
     explicit TfrmParametreNc(TdmdDatas *dm, QWidget *host = nullptr);
     ~TfrmParametreNc() override;
 
+    CodedColumnDelegate *decisionColumn() const { return m_decisionColumn; }
+
+    // Handlers.
+    void Supprime(ListeReference liste);
+    void Ajoute(ListeReference liste);
+    void btnCollerPointClick();
+    void btnCollerDescriptionClick();
+    void btnSupprimerToutesEtapesClick();
+    void btnSupprimerToutesDecisionsClick();
+    void btnSupprimerTousServicesClick();
+    // Rebuilds the list of the "Décision standard" column.
+    void tsEtapesShow();
+    // Posts the pending edit of every table of the window.
+    void ValideTout();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QTabWidget *pgcMain = nullptr;
     QWidget *tsEquipement = nullptr;
     QWidget *tsEtapes = nullptr;
     QWidget *tsDecision = nullptr;
     QWidget *tsService = nullptr;
     QWidget *tsMolecule = nullptr;
-
     DataGrid *dbgCategorie = nullptr;
     DataGrid *dbgListe = nullptr;
     DataGrid *dbgEtape = nullptr;
@@ -40,7 +58,6 @@ public:
     DataGrid *dbgDecision = nullptr;
     DataGrid *dbgService = nullptr;
     DataGrid *dbgMolecule = nullptr;
-
     QPushButton *btnAjouterCategorie = nullptr; // never shown: the categories are fixed
     QPushButton *btnSupprimerCategorie = nullptr; // shown by Ctrl+Alt+Z
     QPushButton *btnAjouterListe = nullptr;
@@ -64,25 +81,6 @@ public:
     QPushButton *btnAjouterMolecule = nullptr;
     QPushButton *btnSupprimerMolecule = nullptr;
 
-    CodedColumnDelegate *decisionColumn() const { return m_decisionColumn; }
-
-    // Handlers.
-    void Supprime(ListeReference liste);
-    void Ajoute(ListeReference liste);
-    void btnCollerPointClick();
-    void btnCollerDescriptionClick();
-    void btnSupprimerToutesEtapesClick();
-    void btnSupprimerToutesDecisionsClick();
-    void btnSupprimerTousServicesClick();
-    // Rebuilds the list of the "Décision standard" column.
-    void tsEtapesShow();
-    // Posts the pending edit of every table of the window.
-    void ValideTout();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void buildEquipement();
     void buildEtapes();
     QWidget *buildSimpleList(ListeReference liste, DataGrid *&grid, const QString &field,

@@ -24,15 +24,19 @@ public:
     explicit TfrmParametreProduction(TdmdDatas *dm, QWidget *host = nullptr);
     ~TfrmParametreProduction() override;
 
+    void Ajoute(ListeReference liste);
+    void Supprime(ListeReference liste);
+    // Posts the pending edit of the three tables.
+    void ValideTout();
+
+private:
     QTabWidget *pgcMain = nullptr;
     QWidget *tsSalaires = nullptr;
     QWidget *tsEnvironnement = nullptr;
     QWidget *tsPrevention = nullptr;
-
     DataGrid *dbgSalaire = nullptr;
     DataGrid *dbgEnvironnement = nullptr;
     DataGrid *dbgPrevention = nullptr;
-
     QPushButton *btnAjouterSalaire = nullptr;
     QPushButton *btnSupprimerSalaire = nullptr;
     QPushButton *btnAjouterEnvironnement = nullptr;
@@ -42,12 +46,6 @@ public:
     // "Maj. Date": hidden until Ctrl+Alt+Z.
     QPushButton *btnMajDate = nullptr;
 
-    void Ajoute(ListeReference liste);
-    void Supprime(ListeReference liste);
-    // Posts the pending edit of the three tables.
-    void ValideTout();
-
-private:
     QWidget *buildPage(ListeReference liste, DataGrid *&grid, const QString &gridName,
                        QPushButton *&btnAjouter, QPushButton *&btnSupprimer);
     DataGrid *gridOf(ListeReference liste) const;

@@ -379,7 +379,7 @@ CodedList ListeDecisions(const QSqlDatabase &dbQualite)
 {
     return CodedList::fromQuery(dbQualite,
                                 QStringLiteral("Select DE_COMPTEUR, DE_NOM From Decision Where "
-                                               "DE_NOM is not null order by DE_NOM"));
+                                               "DE_NOM is not null"));
 }
 
 } // namespace olmu

@@ -628,6 +628,11 @@ void NonConformitePage::btnOuvrirNcDetailClick()
 
 // ---- analyses -------------------------------------------------------------------
 
+TfrmSaisieNc *NonConformitePage::saisieNc() const
+{
+    return frmSaisieNc;
+}
+
 QWidget *NonConformitePage::creeAnalyses()
 {
     return new AnalysePage(m_dm);

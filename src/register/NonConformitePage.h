@@ -28,23 +28,10 @@ class NonConformitePage : public QWidget
 public:
     explicit NonConformitePage(TdmdDatas *dm, QWidget *parent = nullptr);
 
-    // ---- "Saisie des non-conformités" ---------------------------------------
-    QTabWidget *pgcNonConformite = nullptr;
-    QWidget *tsSaisieNc = nullptr;
-    QWidget *tsPeriodeNc = nullptr;
-    QWidget *tsAnalyses = nullptr;
-    QLineEdit *edtRec = nullptr;
-    QLineEdit *edtOrdonancier = nullptr;
-    DataGrid *dbgGrilleNc = nullptr;
-    DataNavigator *dbnvGrilleNc = nullptr;
-    QToolButton *btnNumerotation = nullptr;
-    QPushButton *btnAjouterNc = nullptr;
-    QPushButton *btnModifierNc = nullptr;
-    QPushButton *btnSupprimerNc = nullptr;
-    QPushButton *btnImprimerNc = nullptr;
     // The entry window while it is open.
-    QPointer<TfrmSaisieNc> frmSaisieNc;
+    TfrmSaisieNc *saisieNc() const;
 
+    // ---- "Saisie des non-conformités" ---------------------------------------
     // Tab "Non-conformités" shown: fresh user names, first sub-tab in front.
     void tsNonConformiteShow();
     void btnAjouterNcClick();
@@ -58,18 +45,6 @@ public:
     void OuvreSaisieNc();
 
     // ---- "Périodes d'observation" ------------------------------------------
-    GrillePeriodes *dbgCategorie = nullptr;
-    DataNavigator *dbnvPeriode = nullptr;
-    QToolButton *btnValiderPeriode = nullptr;
-    QPushButton *btnAjouterQualitePeriode = nullptr;
-    QPushButton *btnSupprimerQualitePeriode = nullptr;
-    QPushButton *btnTerminer = nullptr;
-    QPushButton *btnImprimerEtapesNc = nullptr;
-    QTableView *dbgNcDetail = nullptr;
-    QPushButton *btnOuvrirNcDetail = nullptr;
-    QLabel *labNcEnregistrement = nullptr;
-    NcPeriodeModel *qryNcDetail = nullptr;
-
     void tsPeriodeNcShow();
     void tsPeriodeNcExit();
     void CalculePeriodes();
@@ -87,6 +62,33 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QTabWidget *pgcNonConformite = nullptr;
+    QWidget *tsSaisieNc = nullptr;
+    QWidget *tsPeriodeNc = nullptr;
+    QWidget *tsAnalyses = nullptr;
+    QLineEdit *edtRec = nullptr;
+    QLineEdit *edtOrdonancier = nullptr;
+    DataGrid *dbgGrilleNc = nullptr;
+    DataNavigator *dbnvGrilleNc = nullptr;
+    QToolButton *btnNumerotation = nullptr;
+    QPushButton *btnAjouterNc = nullptr;
+    QPushButton *btnModifierNc = nullptr;
+    QPushButton *btnSupprimerNc = nullptr;
+    QPushButton *btnImprimerNc = nullptr;
+    QPointer<TfrmSaisieNc> frmSaisieNc;
+
+    GrillePeriodes *dbgCategorie = nullptr;
+    DataNavigator *dbnvPeriode = nullptr;
+    QToolButton *btnValiderPeriode = nullptr;
+    QPushButton *btnAjouterQualitePeriode = nullptr;
+    QPushButton *btnSupprimerQualitePeriode = nullptr;
+    QPushButton *btnTerminer = nullptr;
+    QPushButton *btnImprimerEtapesNc = nullptr;
+    QTableView *dbgNcDetail = nullptr;
+    QPushButton *btnOuvrirNcDetail = nullptr;
+    QLabel *labNcEnregistrement = nullptr;
+    NcPeriodeModel *qryNcDetail = nullptr;
+
     QWidget *creeSaisie();
     QWidget *creePeriodes();
     QWidget *creeAnalyses();

@@ -1,8 +1,8 @@
 #include "register/Pivot.h"
 
+#include "storage/FrenchOrder.h"
 #include "storage/GCode.h"
 
-#include <QCollator>
 #include <QLocale>
 
 #include <algorithm>
@@ -146,17 +146,6 @@ Dimension construitDimension(const TableAnalyse &table, const ChampPivot &champ)
     return dim;
 }
 
-QCollator &collateur()
-{
-    static QCollator c = [] {
-        QCollator c(QLocale(QLocale::French, QLocale::France));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        c.setNumericMode(true);
-        return c;
-    }();
-    return c;
-}
-
 // <0, 0, >0 like strcmp.
 int compareCles(const CleTri &a, const CleTri &b)
 {
@@ -166,7 +155,7 @@ int compareCles(const CleTri &a, const CleTri &b)
         return a.nombre < b.nombre ? -1 : (a.nombre > b.nombre ? 1 : 0);
     if (a.numerique != b.numerique)
         return a.numerique ? -1 : 1;
-    return collateur().compare(a.texte, b.texte);
+    return compareFrench(a.texte, b.texte);
 }
 
 double nan()

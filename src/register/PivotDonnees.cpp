@@ -3,6 +3,7 @@
 #include "common/Prompts.h"
 #include "register/ExportNc.h"
 #include "register/PivotModel.h"
+#include "storage/FrenchOrder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -249,7 +250,7 @@ void PivotDonnees::rempliChamps()
     // Ordered by name, as the field list of a pivot usually is.
     QVector<ChampPivot> champs = ChampsDisponibles(*m_table);
     std::stable_sort(champs.begin(), champs.end(), [this](const ChampPivot &a, const ChampPivot &b) {
-        return LibelleChamp(*m_table, a).localeAwareCompare(LibelleChamp(*m_table, b)) < 0;
+        return frenchLess(LibelleChamp(*m_table, a), LibelleChamp(*m_table, b));
     });
     for (const ChampPivot &c : champs)
         lstChamps->addItem(nouvelItem(c));

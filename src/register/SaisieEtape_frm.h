@@ -22,18 +22,6 @@ class TfrmSaisieEtape : public FenetreAvecAide
 public:
     explicit TfrmSaisieEtape(TdmdDatas *dm, QWidget *parent = nullptr);
 
-    CodedComboBox *cbbEN_ETAPE = nullptr;
-    CodedComboBox *cbbEN_POINT = nullptr;
-    CodedComboBox *cbbEN_DESCRIPTION = nullptr;
-    QLabel *labAutre = nullptr;
-    QLineEdit *edtAutre = nullptr;
-    CodedComboBox *cbbEN_DECISION = nullptr;
-    NumberEdit *edtEN_GR_PATIENT = nullptr;
-    NumberEdit *edtEN_GR_PERSONNEL = nullptr;
-    NumberEdit *edtEN_GR_PROCESS = nullptr;
-    QPushButton *btnAnnuler = nullptr;
-    QPushButton *btnValider = nullptr;
-
     void FormShow();
     void cbbEN_ETAPECloseUp();
     void cbbEN_POINTCloseUp();
@@ -48,6 +36,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    CodedComboBox *cbbEN_ETAPE = nullptr;
+    CodedComboBox *cbbEN_POINT = nullptr;
+    CodedComboBox *cbbEN_DESCRIPTION = nullptr;
+    QLabel *labAutre = nullptr;
+    QLineEdit *edtAutre = nullptr;
+    CodedComboBox *cbbEN_DECISION = nullptr;
+    NumberEdit *edtEN_GR_PATIENT = nullptr;
+    NumberEdit *edtEN_GR_PERSONNEL = nullptr;
+    NumberEdit *edtEN_GR_PROCESS = nullptr;
+    QPushButton *btnAnnuler = nullptr;
+    QPushButton *btnValider = nullptr;
+
     void RemplitEtapes();
     void RemplitPoints();
     void RemplitDescriptions();

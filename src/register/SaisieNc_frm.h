@@ -43,6 +43,21 @@ public:
     const QList<Parametre> &parametres() const { return m_parametres; }
     CodedComboBox *parametre(const QString &field) const;
 
+    void ChargeParametres(CodedComboBox *combo, int categorie);
+    void AfficheAutre(CodedComboBox *combo);
+    void btnAjouterClick();
+    void btnModifierClick();
+    void btnSupprimerClick();
+    void btnFermerClick();
+    void ActiveBoutonsEtapes();
+
+    void done(int result) override;
+
+signals:
+    // The window is closing; the row has been stored.
+    void fermee();
+
+private:
     QTabWidget *pgcSaisieNc = nullptr;
     QTabWidget *pgcEquipement = nullptr;
     NumberEdit *edtNC_NUMERO = nullptr;
@@ -66,21 +81,6 @@ public:
     // The step window while it is open.
     QPointer<TfrmSaisieEtape> frmSaisieEtape;
 
-    void ChargeParametres(CodedComboBox *combo, int categorie);
-    void AfficheAutre(CodedComboBox *combo);
-    void btnAjouterClick();
-    void btnModifierClick();
-    void btnSupprimerClick();
-    void btnFermerClick();
-    void ActiveBoutonsEtapes();
-
-    void done(int result) override;
-
-signals:
-    // The window is closing; the row has been stored.
-    void fermee();
-
-private:
     QWidget *creeDescription();
     QWidget *creeEquipement(bool isolateur);
     QWidget *creeEnvironnement();

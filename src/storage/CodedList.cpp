@@ -1,7 +1,7 @@
 #include "storage/CodedList.h"
 
-#include <QCollator>
-#include <QLocale>
+#include "storage/FrenchOrder.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -70,11 +70,8 @@ void CodedList::add(qint64 key, const QString &name, bool masked)
 
 void CodedList::sortByName()
 {
-    QCollator collator {QLocale(QLocale::French, QLocale::France)};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(true);
-    std::stable_sort(m_entries.begin(), m_entries.end(), [&](const Entry &a, const Entry &b) {
-        const int c = collator.compare(a.name, b.name);
+    std::stable_sort(m_entries.begin(), m_entries.end(), [](const Entry &a, const Entry &b) {
+        const int c = compareFrench(a.name, b.name);
         return c != 0 ? c < 0 : a.key < b.key;
     });
 }

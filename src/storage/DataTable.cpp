@@ -1,5 +1,6 @@
 #include "storage/DataTable.h"
 
+#include "storage/FrenchOrder.h"
 #include "storage/GCode.h"
 
 #include <QDir>
@@ -41,6 +42,18 @@ DataTable::FieldKind kindOfDeclaredType(const QString &declared)
         || t.contains(QLatin1String("MONEY")))
         return DataTable::FloatField;
     return DataTable::TextField;
+}
+
+// "VARCHAR(20)" -> 20; 0 when the declaration gives no width.
+int declaredWidth(const QString &declared)
+{
+    const qsizetype open = declared.indexOf(QLatin1Char('('));
+    const qsizetype close = declared.indexOf(QLatin1Char(')'), open + 1);
+    if (open < 0 || close < 0)
+        return 0;
+    bool ok = false;
+    const int width = declared.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && width > 0 ? width : 0;
 }
 
 // A real as a 64-bit integer, or nothing when it has no such value (beyond
@@ -171,6 +184,7 @@ bool DataTable::open()
         m_lastError = QStringLiteral("Connexion %1 fermée").arg(m_connection);
         return false;
     }
+    m_frenchOrder = installFrenchCollation(db);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)))) {
         m_lastError = q.lastError().text();
@@ -178,9 +192,11 @@ bool DataTable::open()
     }
     QStringList fields;
     QVector<FieldKind> kinds;
+    QVector<int> widths;
     while (q.next()) {
         fields.append(q.value(1).toString());
         kinds.append(kindOfDeclaredType(q.value(2).toString()));
+        widths.append(kinds.last() == TextField ? declaredWidth(q.value(2).toString()) : 0);
     }
     if (fields.isEmpty()) {
         m_lastError = QStringLiteral("Table %1 introuvable").arg(m_table);
@@ -192,6 +208,7 @@ bool DataTable::open()
         m_asked.clear();
     m_fields = fields;
     m_kinds = kinds;
+    m_widths = widths;
     m_fieldIndex.clear();
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields.at(i), i);
@@ -306,9 +323,7 @@ void DataTable::loadKeys()
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table));
     sql += whereClause(binds);
-    sql += QStringLiteral(" ORDER BY ");
-    if (!m_orderBy.isEmpty() && m_fieldIndex.contains(m_orderBy))
-        sql += quoted(m_orderBy) + (m_orderDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+    sql += orderClause();
     sql += quoted(m_keyField);
     QSqlQuery q(database());
     q.setForwardOnly(true);
@@ -321,6 +336,21 @@ void DataTable::loadKeys()
     }
     while (q.next())
         m_keys.append(q.value(0).toLongLong());
+}
+
+// " ORDER BY <order field>, " (the caller adds the key); a text column in
+// French order when the connection knows the collation.
+QString DataTable::orderClause() const
+{
+    QString sql = QStringLiteral(" ORDER BY ");
+    const int i = m_fieldIndex.value(m_orderBy, -1);
+    if (i >= 0) {
+        sql += quoted(m_orderBy);
+        if (m_kinds.at(i) == TextField && m_frenchOrder)
+            sql += frenchOrderBy();
+        sql += m_orderDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", ");
+    }
+    return sql;
 }
 
 void DataTable::reloadKeepingKey(qint64 key)
@@ -380,6 +410,12 @@ DataTable::FieldKind DataTable::fieldKind(const QString &field) const
     if (it != m_fieldIndex.constEnd())
         return m_kinds.at(it.value());
     return TextField;
+}
+
+int DataTable::fieldWidth(const QString &field) const
+{
+    const int i = m_fieldIndex.value(field, -1);
+    return i >= 0 && i < m_widths.size() ? m_widths.at(i) : 0;
 }
 
 bool DataTable::isLookupField(const QString &field) const
@@ -1086,15 +1122,15 @@ bool DataTable::locate(const QString &field, const QVariant &value, LocateOption
         cond = quoted(field) + QStringLiteral("=?");
         binds.append(stored);
     }
+    // Case is ignored the French way ("é" matches "É") where the connection
+    // knows the collation.
     if (nocase)
-        cond += QStringLiteral(" COLLATE NOCASE");
+        cond += m_frenchOrder ? frenchOrderBy() : QStringLiteral(" COLLATE NOCASE");
     where = where.isEmpty() ? QStringLiteral(" WHERE ") + cond
                             : where + QStringLiteral(" AND ") + cond;
     QString sql
         = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table)) + where;
-    sql += QStringLiteral(" ORDER BY ");
-    if (!m_orderBy.isEmpty() && m_fieldIndex.contains(m_orderBy))
-        sql += quoted(m_orderBy) + (m_orderDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", "));
+    sql += orderClause();
     sql += quoted(m_keyField) + QStringLiteral(" LIMIT 1");
     QSqlQuery q(database());
     q.prepare(sql);

@@ -51,8 +51,9 @@ public:
     // The key column (the first column of the table); known once open.
     QString keyField() const { return m_keyField; }
 
-    // Order of the rows; the field must be a column of the table.
-    // The key is always added as the last sort criterion.
+    // Order of the rows; the field must be a column of the table. A text
+    // column sorts in French order (storage/FrenchOrder.h). The key is
+    // always added as the last sort criterion.
     void setOrderBy(const QString &field, bool descending = false);
     QString orderBy() const { return m_orderBy; }
 
@@ -98,6 +99,9 @@ public:
     int fieldIndex(const QString &field) const; // -1 when unknown
     bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
     FieldKind fieldKind(const QString &field) const;
+    // Declared width of a text column ("VARCHAR(20)" -> 20); 0 when the
+    // column is not text, declares none (TEXT) or is unknown.
+    int fieldWidth(const QString &field) const;
     bool isLookupField(const QString &field) const;
 
     // ---- cursor --------------------------------------------------------
@@ -228,6 +232,7 @@ private:
     void ensureKeys() const;
     // Something besides an unread detail follows this table's cursor.
     bool isWatched() const;
+    QString orderClause() const;
     void reloadKeepingKey(qint64 key);
     const QVector<QVariant> *rowValues(int row) const;
     void fetchBlock(int row, bool shownOnly) const;
@@ -247,6 +252,7 @@ private:
     QString m_keyField;
     QStringList m_fields;
     QVector<FieldKind> m_kinds;
+    QVector<int> m_widths;
     QHash<QString, int> m_fieldIndex;
     QStringList m_lookupNames;
     QHash<QString, Lookup> m_lookups;
@@ -279,6 +285,7 @@ private:
     int m_current = -1;
     State m_state = Inactive;
     bool m_readOnly = false;
+    bool m_frenchOrder = false;
     QString m_lastError;
 };
 

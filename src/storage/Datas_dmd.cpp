@@ -1,5 +1,6 @@
 #include "storage/Datas_dmd.h"
 
+#include "storage/FrenchOrder.h"
 #include "storage/Sauvegardes.h"
 #include "storage/Upgrade.h"
 
@@ -180,6 +181,7 @@ bool TdmdDatas::openConnection(const QString &connection, const QString &path, Q
     }
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(storage::AttenteVerrouMs));
+    installFrenchCollation(db);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "storage/AdminGate.h"
 #include "storage/Datas_dmd.h"
 #include "storage/Settings.h"
+#include "support/FindChild.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -191,27 +193,29 @@ void TestAdminGate::changeFromTheApplicationTab()
     QVERIFY(page.applicationPage());
     QCOMPARE(box->parentWidget(), page.applicationPage());
 
-    QTest::keyClicks(box->edtAncien, QStringLiteral("k4tr9vz"));
-    QTest::keyClicks(box->edtNouveau, QStringLiteral("ab12cd3"));
-    QTest::keyClicks(box->edtConfirmation, QStringLiteral("ab12cd3"));
+    auto *edtAncien = child<QLineEdit>(box, "edtAncien");
+    QTest::keyClicks(edtAncien, QStringLiteral("k4tr9vz"));
+    auto *edtNouveau = child<QLineEdit>(box, "edtNouveau");
+    QTest::keyClicks(edtNouveau, QStringLiteral("ab12cd3"));
+    QTest::keyClicks(child<QLineEdit>(box, "edtConfirmation"), QStringLiteral("ab12cd3"));
     // Letters are typed as capitals.
-    QCOMPARE(box->edtNouveau->text(), QStringLiteral("AB12CD3"));
-    QCOMPARE(box->edtNouveau->echoMode(), QLineEdit::Password);
-    QTest::mouseClick(box->btnModifier, Qt::LeftButton);
+    QCOMPARE(edtNouveau->text(), QStringLiteral("AB12CD3"));
+    QCOMPARE(edtNouveau->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(child<QPushButton>(box, "btnModifierMotDePasse"), Qt::LeftButton);
 
     QCOMPARE(prompts->messages(),
              QStringList {QStringLiteral("Le mot de passe administrateur a été modifié.")});
-    QVERIFY(box->edtAncien->text().isEmpty());
-    QVERIFY(box->edtNouveau->text().isEmpty());
+    QVERIFY(edtAncien->text().isEmpty());
+    QVERIFY(edtNouveau->text().isEmpty());
     QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
     QVERIFY(!admin::ReponseAcceptee(DefaultCode));
 
     // A second change with the former code is refused and said so.
     prompts->clear();
-    QTest::keyClicks(box->edtAncien, DefaultCode);
-    QTest::keyClicks(box->edtNouveau, QStringLiteral("CD34EF5"));
-    QTest::keyClicks(box->edtConfirmation, QStringLiteral("CD34EF5"));
-    QTest::mouseClick(box->btnModifier, Qt::LeftButton);
+    QTest::keyClicks(edtAncien, DefaultCode);
+    QTest::keyClicks(edtNouveau, QStringLiteral("CD34EF5"));
+    QTest::keyClicks(child<QLineEdit>(box, "edtConfirmation"), QStringLiteral("CD34EF5"));
+    QTest::mouseClick(child<QPushButton>(box, "btnModifierMotDePasse"), Qt::LeftButton);
     QCOMPARE(prompts->messages(),
              QStringList {QStringLiteral("L'ancien mot de passe est incorrect !")});
     QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
@@ -264,11 +268,12 @@ void TestAdminGate::gateOpensOnlyWithTheCode()
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page));
     QVERIFY(!page->pgcParametres()->isVisible());
-    QVERIFY(page->btnAfficherParametres->isVisible());
+    auto *btnAfficherParametres = child<QPushButton>(page, "btnAfficherParametres");
+    QVERIFY(btnAfficherParametres->isVisible());
 
     // Wrong: nothing shown, nothing said.
     prompts->inputAnswers = {QStringLiteral("K4TR9V")};
-    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("input"));
     QCOMPARE(prompts->asked.at(0).title, QStringLiteral("Saisiez votre mot de passe"));
@@ -280,17 +285,17 @@ void TestAdminGate::gateOpensOnlyWithTheCode()
     // Cancelled: the same.
     prompts->clear();
     prompts->inputAnswers = {QVariant()};
-    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QVERIFY(!page->pgcParametres()->isVisible());
     QVERIFY(prompts->messages().isEmpty());
 
     // Right, in lower case.
     prompts->clear();
     prompts->inputAnswers = {QStringLiteral("k4tr9vz")};
-    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QTabWidget *pgc = page->pgcParametres();
     QVERIFY(pgc->isVisible());
-    QVERIFY(!page->pnlVerrou->isVisible());
+    QVERIFY(!child<QWidget>(page, "pnlVerrou")->isVisible());
     QCOMPARE(pgc->count(), 3);
     QCOMPARE(pgc->tabText(0), QStringLiteral("Application"));
     QCOMPARE(pgc->tabText(1), QStringLiteral("Production"));
@@ -298,8 +303,9 @@ void TestAdminGate::gateOpensOnlyWithTheCode()
     QVERIFY(prompts->messages().isEmpty());
     QVERIFY(page->frmParametreProduction());
     QVERIFY(page->frmParametreNc());
-    QCOMPARE(page->frmParametreProduction()->parentWidget(), page->tsParametreProduction);
-    QCOMPARE(page->frmParametreNc()->parentWidget(), page->tsParametreNc);
+    QCOMPARE(page->frmParametreProduction()->parentWidget(),
+             child<QWidget>(page, "tsParametreProduction"));
+    QCOMPARE(page->frmParametreNc()->parentWidget(), child<QWidget>(page, "tsParametreNc"));
 }
 
 void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
@@ -320,20 +326,22 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
     tabs.setCurrentWidget(page);
 
     prompts->inputAnswers = {DefaultCode};
-    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    auto *btnAfficherParametres = child<QPushButton>(page, "btnAfficherParametres");
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QVERIFY(page->pgcParametres()->isVisible());
     const auto *production = page->frmParametreProduction();
     const auto *nc = page->frmParametreNc();
 
     // Leaving "Production" for "Application" posts the environment price being typed.
-    page->pgcParametres()->setCurrentWidget(page->tsParametreProduction);
+    auto *tsParametreProduction = child<QWidget>(page, "tsParametreProduction");
+    page->pgcParametres()->setCurrentWidget(tsParametreProduction);
     dm->tblEnvironnement->setValue(QStringLiteral("EN_PRIX"), 11.5);
-    page->pgcParametres()->setCurrentWidget(page->tsApplication);
+    page->pgcParametres()->setCurrentWidget(child<QWidget>(page, "tsApplication"));
     QCOMPARE(dm->tblEnvironnement->state(), DataTable::Browse);
     // Leaving "Non-conformités" posts the service being typed.
-    page->pgcParametres()->setCurrentWidget(page->tsParametreNc);
+    page->pgcParametres()->setCurrentWidget(child<QWidget>(page, "tsParametreNc"));
     dm->tblService->setValue(QStringLiteral("SE_NOM"), QStringLiteral("Oncologie adulte"));
-    page->pgcParametres()->setCurrentWidget(page->tsParametreProduction);
+    page->pgcParametres()->setCurrentWidget(tsParametreProduction);
     QCOMPARE(dm->tblService->state(), DataTable::Browse);
 
     // A salary being typed is posted when the page is left and locked again.
@@ -341,7 +349,7 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
     tabs.setCurrentWidget(other);
     tabs.setCurrentWidget(page);
     QVERIFY(!page->pgcParametres()->isVisible());
-    QVERIFY(page->btnAfficherParametres->isVisible());
+    QVERIFY(btnAfficherParametres->isVisible());
     QCOMPARE(dm->tblSalaire->state(), DataTable::Browse);
     QSqlQuery q(dm->dbMain());
     QVERIFY(
@@ -351,12 +359,12 @@ void TestAdminGate::gateLocksAgainAndKeepsTheWindows()
 
     // Passing again shows the same two windows.
     prompts->inputAnswers = {DefaultCode + QStringLiteral("123")};
-    QTest::mouseClick(page->btnAfficherParametres, Qt::LeftButton);
+    QTest::mouseClick(btnAfficherParametres, Qt::LeftButton);
     QVERIFY(page->pgcParametres()->isVisible());
     QCOMPARE(page->frmParametreProduction(), production);
     QCOMPARE(page->frmParametreNc(), nc);
-    QCOMPARE(page->tsParametreProduction->findChildren<TfrmParametreProduction *>().size(), 1);
-    QCOMPARE(page->tsParametreNc->findChildren<TfrmParametreNc *>().size(), 1);
+    QCOMPARE(tsParametreProduction->findChildren<TfrmParametreProduction *>().size(), 1);
+    QCOMPARE(child<QWidget>(page, "tsParametreNc")->findChildren<TfrmParametreNc *>().size(), 1);
     tabs.hide();
     delete page;
 }
@@ -377,27 +385,28 @@ void TestAdminGate::clubText()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QVERIFY(!club->edtClub->toPlainText().trimmed().isEmpty());
-    QVERIFY(club->edtClub->isReadOnly());
+    auto *edtClub = child<QTextEdit>(club, "edtClub");
+    QVERIFY(!edtClub->toPlainText().trimmed().isEmpty());
+    QVERIFY(edtClub->isReadOnly());
     // Typing into the locked text changes nothing.
-    club->edtClub->setFocus();
-    QTest::keyClicks(club->edtClub, QStringLiteral("zzz"));
+    edtClub->setFocus();
+    QTest::keyClicks(edtClub, QStringLiteral("zzz"));
     QCOMPARE(dm->tblTexte->state(), DataTable::Browse);
 
     // Wrong code: still read-only, nothing said.
     prompts->inputAnswers = {QStringLiteral("mauvais")};
-    QTest::mouseClick(club->btnModifier, Qt::LeftButton);
-    QVERIFY(club->edtClub->isReadOnly());
+    QTest::mouseClick(child<QPushButton>(club, "btnModifier"), Qt::LeftButton);
+    QVERIFY(edtClub->isReadOnly());
     QVERIFY(prompts->messages().isEmpty());
 
     // Right code: editable.
     prompts->inputAnswers = {QStringLiteral("k4tr9vz")};
-    QTest::mouseClick(club->btnModifier, Qt::LeftButton);
-    QVERIFY(!club->edtClub->isReadOnly());
-    QVERIFY(club->pnlMiseEnForme->isVisible());
-    club->edtClub->setFocus();
-    club->edtClub->moveCursor(QTextCursor::End);
-    QTest::keyClicks(club->edtClub, QStringLiteral(" Reunion le 12 mars."));
+    QTest::mouseClick(child<QPushButton>(club, "btnModifier"), Qt::LeftButton);
+    QVERIFY(!edtClub->isReadOnly());
+    QVERIFY(child<QWidget>(club, "pnlMiseEnForme")->isVisible());
+    edtClub->setFocus();
+    edtClub->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edtClub, QStringLiteral(" Reunion le 12 mars."));
     QCOMPARE(dm->tblTexte->state(), DataTable::Edit);
 
     // Leaving the text stores it.
@@ -410,16 +419,16 @@ void TestAdminGate::clubText()
             : QString();
     };
     QVERIFY(stored().contains(QStringLiteral("Reunion le 12 mars.")));
-    QVERIFY(!club->edtClub->isReadOnly());
+    QVERIFY(!edtClub->isReadOnly());
 
     // A failed attempt locks it again, and what was typed is kept.
-    club->edtClub->setFocus();
-    club->edtClub->moveCursor(QTextCursor::End);
-    QTest::keyClicks(club->edtClub, QStringLiteral(" Salle B."));
+    edtClub->setFocus();
+    edtClub->moveCursor(QTextCursor::End);
+    QTest::keyClicks(edtClub, QStringLiteral(" Salle B."));
     prompts->inputAnswers = {QStringLiteral("K4TR9V")};
     club->btnModifierClick();
-    QVERIFY(club->edtClub->isReadOnly());
-    QVERIFY(!club->pnlMiseEnForme->isVisible());
+    QVERIFY(edtClub->isReadOnly());
+    QVERIFY(!child<QWidget>(club, "pnlMiseEnForme")->isVisible());
     QVERIFY(stored().contains(QStringLiteral("Salle B.")));
 }
 

@@ -16,6 +16,7 @@
 #include "storage/AdminGate.h"
 #include "storage/Datas_dmd.h"
 #include "storage/Settings.h"
+#include "support/FindChild.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -37,6 +38,7 @@
 #include <QtTest>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -573,7 +575,7 @@ void TestMainWindow::closeKeepsACellBeingTyped()
     (*m_prompts)->inputAnswers = {QStringLiteral("K4TR9VZ")};
     page->btnAfficherParametresClick();
     admin::setCheminConfiguration(QString());
-    page->pgcParametres()->setCurrentWidget(page->tsParametreProduction);
+    page->pgcParametres()->setCurrentWidget(child<QWidget>(page, "tsParametreProduction"));
     TfrmParametreProduction *frm = page->frmParametreProduction();
     QVERIFY(frm && frm->isVisible());
 
@@ -582,9 +584,10 @@ void TestMainWindow::closeKeepsACellBeingTyped()
     const qint64 key = salaire->currentKey();
     const QModelIndex cell
         = salaire->index(salaire->currentRow(), salaire->columnOfField(QStringLiteral("SA_POSTE")));
-    frm->dbgSalaire->setFocus();
-    frm->dbgSalaire->setCurrentIndex(cell);
-    frm->dbgSalaire->edit(cell);
+    auto *dbgSalaire = child<DataGrid>(frm, "dbgSalaire");
+    dbgSalaire->setFocus();
+    dbgSalaire->setCurrentIndex(cell);
+    dbgSalaire->edit(cell);
     auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     QVERIFY(editor);
     editor->selectAll();

@@ -2,12 +2,16 @@
 // becomes 0 when left, the grid follows the shared cursor.
 #include "common/DataWidgets.h"
 
+#include "common/CodedComboBox.h"
+#include "common/DateBox.h"
+
 #include <QCheckBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <functional>
 
 using namespace olmu;
 
@@ -110,6 +114,83 @@ private slots:
         QCOMPARE(edit.text(), QStringLiteral("Un bis")); // posted when the cursor moved
     }
 
+    // A box bound to a short text column stops the typing at the column's
+    // width, so that what is shown is what the file holds.
+    void textBoxStopsAtTheColumnWidth_data()
+    {
+        QTest::addColumn<QString>("declared");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed"); // over the whole content
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("short column cuts the typing")
+            << "VARCHAR(10)" << "Un" << "Ordonnancier2026" << "Ordonnanci";
+        QTest::newRow("memo column takes it all")
+            << "TEXT" << "Un" << "Ordonnancier2026" << "Ordonnancier2026";
+        QTest::newRow("longer stored text still shows whole")
+            << "VARCHAR(5)" << "Hotte à flux" << "" << "Hotte à flux";
+    }
+
+    void textBoxStopsAtTheColumnWidth()
+    {
+        QFETCH(QString, declared);
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec("CREATE TABLE Ligne (LI_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "LI_NOM " + declared + ")"));
+        QVERIFY(q.prepare("INSERT INTO Ligne (LI_NOM) VALUES (?)"));
+        q.addBindValue(stored);
+        QVERIFY(q.exec());
+        DataTable t(Conn, "Ligne");
+        QVERIFY(t.open());
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        auto *edit = new QLineEdit(&w);
+        bindLineEdit(edit, &t, "LI_NOM");
+        layout->addWidget(edit);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseDClick(edit, Qt::LeftButton); // focus
+        QTRY_VERIFY(edit->hasFocus());
+        if (!typed.isEmpty()) {
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, typed);
+        }
+        QCOMPARE(edit->text(), expected);
+        QVERIFY(ValideSaisie(&t));
+        QVERIFY(q.exec("SELECT LI_NOM FROM Ligne") && q.next());
+        QCOMPARE(q.value(0).toString(), expected);
+    }
+
+    // The cell editor of a grid stops at the width of its column as well.
+    void gridCellStopsAtTheColumnWidth()
+    {
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec("CREATE TABLE Ligne (LI_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "LI_NOM VARCHAR(8))"));
+        QVERIFY(q.exec("INSERT INTO Ligne (LI_NOM) VALUES ('Hotte')"));
+        DataTable t(Conn, "Ligne");
+        QVERIFY(t.open());
+        DataGrid grid;
+        grid.setTable(&t);
+        grid.setColumns({"LI_NOM"}, {"Nom"});
+        grid.setEditable(true);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.setFocus();
+        grid.setCurrentIndex(t.index(0, t.columnOfField("LI_NOM")));
+        QTest::keyClick(&grid, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = grid.findChild<QLineEdit *>()) && editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, "Isolateur principal");
+        QCOMPARE(editor->text(), QStringLiteral("Isolateu"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(t.text("LI_NOM"), QStringLiteral("Isolateu")); // committed from the event loop
+    }
+
     void gridSelectionIsTheCurrentRow()
     {
         DataTable t(Conn, "Calcul");
@@ -173,6 +254,99 @@ private slots:
         QVERIFY(q.exec("SELECT count(*) FROM Calcul") && q.next());
         QCOMPARE(q.value(0).toInt(), stored);
         QCOMPARE(t.recordCount(), stored);
+    }
+    // A box bound again follows its new table only: the old one neither
+    // shows in it nor receives what is typed.
+    void reboundBoxFollowsTheNewTableOnly_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("shownBefore"); // row 1, through the first table
+        QTest::addColumn<QString>("shownAfter"); // row 2, through the second
+        QTest::addColumn<QVariant>("elsewhere"); // set in the first table afterwards
+        QTest::addColumn<QString>("typed"); // empty: Delete
+        QTest::addColumn<QVariant>("written");
+        QTest::newRow("number box") << "LI_NOMBRE" << "10" << "20" << QVariant(99) << "7"
+                                    << QVariant(7.0);
+        QTest::newRow("date box") << "LI_DATE" << "01/01/2024" << "30/06/2024"
+                                  << QVariant(QDate(2000, 1, 1)) << "05/02/2025"
+                                  << QVariant(QDate(2025, 2, 5));
+        QTest::newRow("coded box") << "LI_CLE" << "Un" << "Deux" << QVariant(1) << QString()
+                                   << QVariant();
+    }
+
+    void reboundBoxFollowsTheNewTableOnly()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, shownBefore);
+        QFETCH(QString, shownAfter);
+        QFETCH(QVariant, elsewhere);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, written);
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec("CREATE TABLE Lien (LI_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT, "
+                       "LI_NOMBRE INTEGER, LI_DATE DATE, LI_CLE INTEGER)"));
+        QVERIFY(q.exec("INSERT INTO Lien (LI_NOMBRE, LI_DATE, LI_CLE) VALUES "
+                       "(10, '2024-01-01', 1), (20, '2024-06-30', 2)"));
+        QVERIFY(q.exec("CREATE TABLE Item (IT_COMPTEUR INTEGER PRIMARY KEY, IT_NOM TEXT)"));
+        QVERIFY(q.exec("INSERT INTO Item VALUES (1, 'Un'), (2, 'Deux')"));
+        DataTable first(Conn, "Lien");
+        DataTable second(Conn, "Lien");
+        QVERIFY(first.open());
+        QVERIFY(second.open());
+        QVERIFY(second.setCurrentRow(1));
+
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        QWidget *box = nullptr;
+        std::function<void(DataTable *)> bind;
+        std::function<QString()> shown;
+        if (field == "LI_NOMBRE") {
+            auto *edit = new NumberEdit(&w);
+            bind = [edit, field](DataTable *t) { edit->bind(t, field); };
+            shown = [edit] { return edit->text(); };
+            box = edit;
+        } else if (field == "LI_DATE") {
+            auto *edit = new DateBox(&w);
+            bind = [edit, field](DataTable *t) { edit->bind(t, field); };
+            shown = [edit] { return edit->text(); };
+            box = edit;
+        } else {
+            auto *combo = new CodedComboBox(&w);
+            combo->setList(CodedList::fromQuery(QSqlDatabase::database(Conn),
+                                                "select IT_COMPTEUR, IT_NOM from Item"));
+            bind = [combo, field](DataTable *t) { combo->bind(t, field); };
+            shown = [combo] { return combo->displayText(); };
+            box = combo;
+        }
+        auto *other = new QLineEdit(&w);
+        layout->addWidget(box);
+        layout->addWidget(other);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        bind(&first);
+        QCOMPARE(shown(), shownBefore);
+        bind(&second);
+        QCOMPARE(shown(), shownAfter);
+
+        box->setFocus();
+        QTRY_VERIFY(box->hasFocus());
+        if (typed.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Delete);
+        } else {
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, typed);
+        }
+        // The first table changing meanwhile leaves what is being typed alone.
+        QVERIFY(first.setValue(field, elsewhere));
+        QCOMPARE(shown(), typed);
+        first.cancel();
+        QCOMPARE(shown(), typed);
+        other->setFocus();
+        QTRY_VERIFY(other->hasFocus());
+        QCOMPARE(second.state(), DataTable::Edit);
+        QCOMPARE(second.value(field), written);
+        QCOMPARE(first.state(), DataTable::Browse);
     }
 };
 

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace olmu;
 using olmu::test::CalculScreen;
@@ -118,6 +119,8 @@ private slots:
     void inconsistentCounts();
     void realCalculationGridReset();
     void selectionModel();
+    void listMarksTheRealCalculation_data();
+    void listMarksTheRealCalculation();
     void quotedTexts_data();
     void quotedTexts();
 };
@@ -920,6 +923,55 @@ void TestCalculPage::realCalculationGridReset()
     QCOMPARE(s.stored(QStringLiteral("SELECT CA_GRILLE FROM Calcul WHERE CA_COMPTEUR=1")),
              QVariant(0));
     QCOMPARE(s.dm->tblCalcul->integer(QStringLiteral("CA_GRILLE")), qint64(0));
+}
+
+void TestCalculPage::listMarksTheRealCalculation_data()
+{
+    QTest::addColumn<qint64>("calcul");
+    QTest::addColumn<bool>("reel");
+    QTest::addColumn<QString>("bulle");
+    QTest::newRow("the establishment's own: bold, marked")
+        << qint64(1) << true << QStringLiteral("Calcul réel de l'établissement");
+    QTest::newRow("a simulation: plain") << qint64(2) << false << QStringLiteral("Simulation");
+}
+
+// The list shows eight rows at once and sets the establishment's real
+// calculation apart from the simulations.
+void TestCalculPage::listMarksTheRealCalculation()
+{
+    QFETCH(qint64, calcul);
+    QFETCH(bool, reel);
+    QFETCH(QString, bulle);
+    CalculScreen s;
+    QVERIFY(s.open());
+    {
+        QSqlQuery q(s.dm->dbMain());
+        for (int i = 1; i <= 8; ++i)
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO Calcul (CA_TYPE, CA_TITRE, CA_VEROUILLE) "
+                                          "VALUES ('S', 'Simulation %1', 0)")
+                               .arg(i)));
+    }
+    s.dm->tblCalcul->refresh();
+    auto *grid = child<DataGrid>(s.page, "dbgCalcul");
+    DataTable *t = s.dm->tblCalcul;
+    const int col = t->columnOfField(QStringLiteral("CA_TITRE"));
+    QVERIFY(t->recordCount() >= 10);
+    QTest::qWait(20);
+    // Eight whole rows in view.
+    for (int row = 0; row < 8; ++row)
+        QVERIFY2(grid->viewport()->rect().contains(grid->visualRect(t->index(row, col))),
+                 qPrintable(QString::number(row)));
+
+    const QModelIndex index = t->index(t->rowOfKey(calcul), col);
+    const QRect cell = grid->visualRect(index);
+    const QImage image = grid->viewport()->grab().toImage();
+    const QColor marque = image.pixelColor(cell.left() + 2, cell.center().y());
+    QCOMPARE(marque == QColor(0x5b, 0x3f, 0x8c), reel);
+    // The tooltip says which it is.
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid->viewport(), &help);
+    QTRY_COMPARE(QToolTip::text(), bulle);
+    QToolTip::hideText();
 }
 
 void TestCalculPage::selectionModel()

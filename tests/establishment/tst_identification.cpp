@@ -1,6 +1,7 @@
 // "Présentation" > "Identification": the establishment row and its reset.
 #include "common/Prompts.h"
 #include "establishment/IdentificationPage.h"
+#include "support/FindChild.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -78,16 +80,18 @@ void TestIdentification::fieldsShowTheRow()
 {
     Ecran e;
     QVERIFY(e.open());
-    QCOMPARE(e.page->cbbET_TYPE->count(), 3);
-    QCOMPARE(e.page->cbbET_TYPE->itemText(0), QStringLiteral("Public"));
-    QCOMPARE(e.page->cbbET_TYPE->itemText(1), QStringLiteral("Privé"));
-    QCOMPARE(e.page->cbbET_TYPE->itemText(2), QStringLiteral("ESPIC"));
-    QCOMPARE(e.page->cbbET_TYPE->currentText(), QStringLiteral("Public"));
-    QCOMPARE(e.page->edtET_ID->text(), QStringLiteral("0"));
-    QVERIFY(e.page->edtET_ID->isReadOnly());
-    QVERIFY(e.page->edtET_ID->alignment() & Qt::AlignRight);
-    QCOMPARE(e.page->labStatut->text(), QStringLiteral("-"));
-    QVERIFY(e.page->memReponse->isVisible());
+    auto *cbbET_TYPE = child<QComboBox>(e.page, "cbbET_TYPE");
+    QCOMPARE(cbbET_TYPE->count(), 3);
+    QCOMPARE(cbbET_TYPE->itemText(0), QStringLiteral("Public"));
+    QCOMPARE(cbbET_TYPE->itemText(1), QStringLiteral("Privé"));
+    QCOMPARE(cbbET_TYPE->itemText(2), QStringLiteral("ESPIC"));
+    QCOMPARE(cbbET_TYPE->currentText(), QStringLiteral("Public"));
+    auto *edtET_ID = child<QLineEdit>(e.page, "edtET_ID");
+    QCOMPARE(edtET_ID->text(), QStringLiteral("0"));
+    QVERIFY(edtET_ID->isReadOnly());
+    QVERIFY(edtET_ID->alignment() & Qt::AlignRight);
+    QCOMPARE(child<QLabel>(e.page, "labStatut")->text(), QStringLiteral("-"));
+    QVERIFY(child<QPlainTextEdit>(e.page, "memReponse")->isVisible());
     QStringList libelles;
     for (const QLabel *l : e.page->findChildren<QLabel *>())
         libelles << l->text();
@@ -98,10 +102,11 @@ void TestIdentification::fieldsShowTheRow()
           QStringLiteral("Pharmacien responsable de l'activité :"),
           QStringLiteral("Adresse e-mail :")})
         QVERIFY2(libelles.contains(texte), qPrintable(texte));
+    auto *btnEnregistrer = child<QPushButton>(e.page, "btnEnregistrer");
     // Registration comes with its own feature.
-    QCOMPARE(e.page->btnEnregistrer->text(), QStringLiteral("S'enregistrer sur internet"));
-    QVERIFY(!e.page->btnEnregistrer->isEnabled());
-    QCOMPARE(e.page->btnEnregistrer->statusTip(),
+    QCOMPARE(btnEnregistrer->text(), QStringLiteral("S'enregistrer sur internet"));
+    QVERIFY(!btnEnregistrer->isEnabled());
+    QCOMPARE(btnEnregistrer->statusTip(),
              QStringLiteral("Enregistre l'établissement sur internet afin de pouvoir transférer "
                             "les données"));
 }
@@ -110,10 +115,10 @@ void TestIdentification::leavingTheTabStoresTheRow()
 {
     Ecran e;
     QVERIFY(e.open());
-    e.page->edtET_NOM->setFocus();
-    QTest::keyClicks(e.page->edtET_NOM, QStringLiteral("Centre Hospitalier"));
-    e.page->edtET_VILLE->setFocus();
-    QTest::keyClicks(e.page->edtET_VILLE, QStringLiteral("Rouen"));
+    child<QLineEdit>(e.page, "edtET_NOM")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(e.page, "edtET_NOM"), QStringLiteral("Centre Hospitalier"));
+    child<QLineEdit>(e.page, "edtET_VILLE")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(e.page, "edtET_VILLE"), QStringLiteral("Rouen"));
     QVERIFY(e.stored(QStringLiteral("ET_NOM")).toString().isEmpty());
     e.ailleurs->setFocus();
     QCOMPARE(e.stored(QStringLiteral("ET_NOM")).toString(), QStringLiteral("Centre Hospitalier"));
@@ -124,10 +129,11 @@ void TestIdentification::kindIsStoredAtOnce()
 {
     Ecran e;
     QVERIFY(e.open());
-    e.page->cbbET_TYPE->setFocus();
-    QTest::keyClick(e.page->cbbET_TYPE, Qt::Key_Down);
-    QCOMPARE(e.page->cbbET_TYPE->currentText(), QStringLiteral("Privé"));
-    QVERIFY(e.page->cbbET_TYPE->hasFocus());
+    auto *cbbET_TYPE = child<QComboBox>(e.page, "cbbET_TYPE");
+    cbbET_TYPE->setFocus();
+    QTest::keyClick(cbbET_TYPE, Qt::Key_Down);
+    QCOMPARE(cbbET_TYPE->currentText(), QStringLiteral("Privé"));
+    QVERIFY(cbbET_TYPE->hasFocus());
     QCOMPARE(e.stored(QStringLiteral("ET_TYPE")).toString(), QStringLiteral("Privé"));
 }
 
@@ -135,7 +141,7 @@ void TestIdentification::resetHiddenUntilDeveloperKey()
 {
     Ecran e;
     QVERIFY(e.open());
-    QPushButton *b = e.page->btnReinitialiser;
+    QPushButton *b = child<QPushButton>(e.page, "btnReinitialiser");
     QCOMPARE(b->text(), QStringLiteral("Réinitialiser l'établisssement"));
     QCOMPARE(b->statusTip(),
              QStringLiteral("Efface toutes les données concernant l'établissement"));
@@ -167,10 +173,10 @@ void TestIdentification::reset()
             " ET_CTRL_ETA=7, ET_CTRL_EXT=8")));
     }
     e.dm->tblEtablissement->refresh();
-    QCOMPARE(e.page->edtET_ID->text(), QStringLiteral("4217"));
+    QCOMPARE(child<QLineEdit>(e.page, "edtET_ID")->text(), QStringLiteral("4217"));
     e.page->setDeveloperMode(true);
     e.prompts->questionAnswers = {oui};
-    QTest::mouseClick(e.page->btnReinitialiser, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(e.page, "btnReinitialiser"), Qt::LeftButton);
     QCOMPARE(e.prompts->asked.size(), 1);
     QCOMPARE(
         e.prompts->asked.first().text,
@@ -178,7 +184,7 @@ void TestIdentification::reset()
     if (!oui) {
         QCOMPARE(e.stored(QStringLiteral("ET_ID")).toInt(), 4217);
         QCOMPARE(e.stored(QStringLiteral("ET_TYPE")).toString(), QStringLiteral("ESPIC"));
-        QCOMPARE(e.page->edtET_NOM->text(), QStringLiteral("CHU"));
+        QCOMPARE(child<QLineEdit>(e.page, "edtET_NOM")->text(), QStringLiteral("CHU"));
         QCOMPARE(e.dm->tblEtablissement->state(), DataTable::Browse);
         return;
     }
@@ -189,10 +195,10 @@ void TestIdentification::reset()
         QVERIFY2(e.stored(QString::fromLatin1(f)).toString().isEmpty(), f);
     for (const char *f : {"ET_PREP_ETA", "ET_PREP_EXT", "ET_CTRL_ETA", "ET_CTRL_EXT"})
         QCOMPARE(e.stored(QString::fromLatin1(f)).toInt(), 1);
-    QCOMPARE(e.page->edtET_ID->text(), QStringLiteral("0"));
-    QCOMPARE(e.page->edtET_NOM->text(), QString());
-    QCOMPARE(e.page->edtET_VILLE->text(), QString());
-    QCOMPARE(e.page->cbbET_TYPE->currentText(), QStringLiteral("Public"));
+    QCOMPARE(child<QLineEdit>(e.page, "edtET_ID")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(e.page, "edtET_NOM")->text(), QString());
+    QCOMPARE(child<QLineEdit>(e.page, "edtET_VILLE")->text(), QString());
+    QCOMPARE(child<QComboBox>(e.page, "cbbET_TYPE")->currentText(), QStringLiteral("Public"));
 }
 
 QTEST_MAIN(TestIdentification)

@@ -2,6 +2,7 @@
 // servers on 127.0.0.1: registration, upload with the "Progression" bar,
 // the update button and the start-up check.
 #include "NetServers.h"
+#include "support/FindChild.h"
 #include "support/TestSupport.h"
 
 #include "app/MainWindow.h"
@@ -113,7 +114,7 @@ private slots:
         m_w->pgcPresentation()->setCurrentWidget(page->parentWidget()
                                                      ? page->parentWidget()
                                                      : static_cast<QWidget *>(page));
-        QVERIFY(page->btnEnregistrer->isEnabled());
+        QVERIFY(child<QPushButton>(page, "btnEnregistrer")->isEnabled());
 
         // Not registered yet: the upload refuses.
         QTest::mouseClick(m_w->btnEnvoi(), Qt::LeftButton);
@@ -122,15 +123,15 @@ private slots:
                                              "transférer votre base de donnée !")});
         scripted->clear();
 
-        type(page->edtET_NOM, QStringLiteral("Institut Curie"));
-        type(page->edtET_CP, QStringLiteral("75005"));
-        type(page->edtET_VILLE, QStringLiteral("Paris"));
-        type(page->edtET_REFERENT, QStringLiteral("Dr Leroy"));
-        type(page->edtET_MAIL, QStringLiteral("ucpc@curie.fr"));
-        QTest::mouseClick(page->btnEnregistrer, Qt::LeftButton);
-        QTRY_COMPARE(page->labStatut->text(),
+        type(child<QLineEdit>(page, "edtET_NOM"), QStringLiteral("Institut Curie"));
+        type(child<QLineEdit>(page, "edtET_CP"), QStringLiteral("75005"));
+        type(child<QLineEdit>(page, "edtET_VILLE"), QStringLiteral("Paris"));
+        type(child<QLineEdit>(page, "edtET_REFERENT"), QStringLiteral("Dr Leroy"));
+        type(child<QLineEdit>(page, "edtET_MAIL"), QStringLiteral("ucpc@curie.fr"));
+        QTest::mouseClick(child<QPushButton>(page, "btnEnregistrer"), Qt::LeftButton);
+        QTRY_COMPARE(child<QLabel>(page, "labStatut")->text(),
                      QStringLiteral("Enregistrement / Mise à jour effectué"));
-        QCOMPARE(page->edtET_ID->text(), QStringLiteral("57"));
+        QCOMPARE(child<QLineEdit>(page, "edtET_ID")->text(), QStringLiteral("57"));
         QCOMPARE(m_dm->tblEtablissement->integer(QStringLiteral("ET_ID")), 57);
 
         scripted->questionAnswers = {true};
@@ -164,9 +165,9 @@ private slots:
         connect(&poll, &QTimer::timeout, this, [&] {
             if (auto *w = qobject_cast<TfrmMiseAJour *>(QApplication::activeModalWidget())) {
                 if (w->page() == TfrmMiseAJour::Versions) {
-                    status = w->labStatut->text();
-                    QVERIFY(!w->btnSuivant->isEnabled());
-                    w->btnQuitter->click();
+                    status = child<QLabel>(w, "labStatut")->text();
+                    QVERIFY(!child<QPushButton>(w, "btnSuivant")->isEnabled());
+                    child<QPushButton>(w, "btnQuitter")->click();
                 }
             }
         });

@@ -3,6 +3,7 @@
 // "Maj. Date", against servers on 127.0.0.1. Dialogs are answered through
 // the scripted prompts.
 #include "NetServers.h"
+#include "support/FindChild.h"
 #include "support/TestSupport.h"
 
 #include "common/Prompts.h"
@@ -112,33 +113,39 @@ private slots:
         EnregistrementUi ui(dm.get(), &page, dir + QStringLiteral("/olmu.ini"));
         page.show();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        type(page.edtET_NOM, QStringLiteral("CHU de Rouen"));
-        type(page.edtET_CP, QStringLiteral("76000"));
-        type(page.edtET_VILLE, QStringLiteral("Rouen"));
-        type(page.edtET_REFERENT, QStringLiteral("Dr Martin"));
-        type(page.edtET_MAIL, QStringLiteral("ucpc@chu-rouen.fr"));
+        type(child<QLineEdit>(&page, "edtET_NOM"), QStringLiteral("CHU de Rouen"));
+        type(child<QLineEdit>(&page, "edtET_CP"), QStringLiteral("76000"));
+        type(child<QLineEdit>(&page, "edtET_VILLE"), QStringLiteral("Rouen"));
+        type(child<QLineEdit>(&page, "edtET_REFERENT"), QStringLiteral("Dr Martin"));
+        type(child<QLineEdit>(&page, "edtET_MAIL"), QStringLiteral("ucpc@chu-rouen.fr"));
         QSignalSpy done(&ui, &EnregistrementUi::finished);
-        QTest::mouseClick(page.btnEnregistrer, Qt::LeftButton);
-        QCOMPARE(page.labStatut->text(), QStringLiteral("Connexion sur la base de données..."));
-        QVERIFY(!page.btnEnregistrer->isEnabled()); // no second request meanwhile
+        QTest::mouseClick(child<QPushButton>(&page, "btnEnregistrer"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(&page, "labStatut")->text(),
+                 QStringLiteral("Connexion sur la base de données..."));
+        QVERIFY(!child<QPushButton>(&page, "btnEnregistrer")
+                     ->isEnabled()); // no second request meanwhile
         QTRY_COMPARE(done.count(), 1);
-        QVERIFY(page.btnEnregistrer->isEnabled());
+        QVERIFY(child<QPushButton>(&page, "btnEnregistrer")->isEnabled());
         QCOMPARE(et->integer(QStringLiteral("ET_ID")), number);
-        QCOMPARE(page.edtET_ID->text(), QString::number(number));
+        QCOMPARE(child<QLineEdit>(&page, "edtET_ID")->text(), QString::number(number));
         // What was typed is what was sent and stored.
         QVERIFY(readBytes(dir + QStringLiteral("/record.txt"))
                     .contains("AU_ET_COMPTEUR=41&AU_ET_NOM=CHU%20de%20Rouen&AU_ET_TYPE="));
         QCOMPARE(et->text(QStringLiteral("ET_MAIL")), QStringLiteral("ucpc@chu-rouen.fr"));
         if (number == 12) {
-            QCOMPARE(page.labStatut->text(), QStringLiteral("Enregistrement / Mise à jour effectué"));
-            QCOMPARE(page.memReponse->toPlainText(), QStringLiteral("12\n"));
+            QCOMPARE(child<QLabel>(&page, "labStatut")->text(),
+                     QStringLiteral("Enregistrement / Mise à jour effectué"));
+            QCOMPARE(child<QPlainTextEdit>(&page, "memReponse")->toPlainText(),
+                     QStringLiteral("12\n"));
             QVERIFY(scripted->messages().isEmpty());
         } else {
-            QVERIFY(page.labStatut->text() != QStringLiteral("Enregistrement / Mise à jour effectué"));
+            QVERIFY(child<QLabel>(&page, "labStatut")->text()
+                    != QStringLiteral("Enregistrement / Mise à jour effectué"));
             QCOMPARE(scripted->messages().size(), 1);
             QVERIFY(scripted->messages().at(0).startsWith(
                 QStringLiteral("L'enregistrement a échoué : ")));
-            QCOMPARE(page.memReponse->toPlainText(), QString::fromUtf8(reply));
+            QCOMPARE(child<QPlainTextEdit>(&page, "memReponse")->toPlainText(),
+                     QString::fromUtf8(reply));
         }
     }
 
@@ -169,15 +176,17 @@ private slots:
         EnregistrementUi ui(dm.get(), &page, dir + QStringLiteral("/olmu.ini"));
         page.show();
         QVERIFY(QTest::qWaitForWindowActive(&page));
-        for (QLineEdit *box : {page.edtET_NOM, page.edtET_CP, page.edtET_VILLE,
-                               page.edtET_REFERENT, page.edtET_MAIL})
+        for (QLineEdit *box :
+             {child<QLineEdit>(&page, "edtET_NOM"), child<QLineEdit>(&page, "edtET_CP"),
+              child<QLineEdit>(&page, "edtET_VILLE"), child<QLineEdit>(&page, "edtET_REFERENT"),
+              child<QLineEdit>(&page, "edtET_MAIL")})
             type(box, box->objectName() == empty ? QString() : QStringLiteral("x"));
-        QTest::mouseClick(page.btnEnregistrer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&page, "btnEnregistrer"), Qt::LeftButton);
         QCOMPARE(scripted->messages(), QStringList {message});
         QCOMPARE(QApplication::focusWidget()->objectName(), empty);
         QTest::qWait(200);
         QVERIFY(!QFile::exists(record));
-        QCOMPARE(page.labStatut->text(), QStringLiteral("-"));
+        QCOMPARE(child<QLabel>(&page, "labStatut")->text(), QStringLiteral("-"));
     }
 
     void uploadButton()
@@ -280,16 +289,18 @@ private slots:
         host.resize(900, 500);
         host.show();
         QVERIFY(QTest::qWaitForWindowActive(&host));
-        QVERIFY(frm->btnMajDate);
-        QCOMPARE(frm->btnMajDate->text(), QStringLiteral("Maj. Date"));
-        QCOMPARE(frm->btnMajDate->statusTip(), QStringLiteral("Met à jour la date sur le serveur"));
-        QVERIFY(!frm->btnMajDate->isVisible());
-        frm->dbgSalaire->setFocus();
-        QTest::keyClick(frm->dbgSalaire, Qt::Key_Z,
+        QVERIFY(child<QPushButton>(frm, "btnMajDate"));
+        QCOMPARE(child<QPushButton>(frm, "btnMajDate")->text(), QStringLiteral("Maj. Date"));
+        QCOMPARE(child<QPushButton>(frm, "btnMajDate")->statusTip(),
+                 QStringLiteral("Met à jour la date sur le serveur"));
+        QVERIFY(!child<QPushButton>(frm, "btnMajDate")->isVisible());
+        child<DataGrid>(frm, "dbgSalaire")->setFocus();
+        QTest::keyClick(child<DataGrid>(frm, "dbgSalaire"), Qt::Key_Z,
                         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-        QVERIFY(!frm->btnMajDate->isVisible());
-        QTest::keyClick(frm->dbgSalaire, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-        QVERIFY(frm->btnMajDate->isVisible());
+        QVERIFY(!child<QPushButton>(frm, "btnMajDate")->isVisible());
+        QTest::keyClick(child<DataGrid>(frm, "dbgSalaire"), Qt::Key_Z,
+                        Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(child<QPushButton>(frm, "btnMajDate")->isVisible());
     }
 
     void majDateButton()

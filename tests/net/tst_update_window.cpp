@@ -7,6 +7,7 @@
 #include "establishment/RechercheMaj.h"
 #include "net/ControlFile.h"
 #include "net/Update.h"
+#include "support/FindChild.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -107,32 +108,34 @@ private slots:
         w.show();
         // The check starts by itself.
         QTRY_COMPARE(w.page(), TfrmMiseAJour::Versions);
-        QCOMPARE(w.labStatut->text(), QStringLiteral("Version nouvelle disponible."));
-        QCOMPARE(w.labVersionNouvelle->text(), QStringLiteral("3.1.0"));
-        QCOMPARE(w.labVersionActuelle->text(), QStringLiteral("3.0.4.11"));
+        QCOMPARE(child<QLabel>(&w, "labStatut")->text(),
+                 QStringLiteral("Version nouvelle disponible."));
+        QCOMPARE(child<QLabel>(&w, "labVersionNouvelle")->text(), QStringLiteral("3.1.0"));
+        QCOMPARE(child<QLabel>(&w, "labVersionActuelle")->text(), QStringLiteral("3.0.4.11"));
         shot(&w, QStringLiteral("1-versions"));
-        QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton);
         shot(&w, QStringLiteral("2-nouveautes"));
         QCOMPARE(w.page(), TfrmMiseAJour::Nouveautes);
-        QCOMPARE(w.memNouveautes->toPlainText(), QStringLiteral("Mises à jour signées."));
-        QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
+        QCOMPARE(child<QPlainTextEdit>(&w, "memNouveautes")->toPlainText(),
+                 QStringLiteral("Mises à jour signées."));
+        QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton);
         QCOMPARE(w.page(), TfrmMiseAJour::Licence);
         // The licence must be accepted before going on.
-        QVERIFY(!w.btnSuivant->isEnabled());
-        QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
+        QVERIFY(!child<QPushButton>(&w, "btnSuivant")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton);
         QCOMPARE(w.page(), TfrmMiseAJour::Licence);
-        w.rbAccepte->click();
+        child<QRadioButton>(&w, "rbAccepte")->click();
         shot(&w, QStringLiteral("3-licence"));
-        QVERIFY(w.btnSuivant->isEnabled());
-        QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
+        QVERIFY(child<QPushButton>(&w, "btnSuivant")->isEnabled());
+        QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton);
         QCOMPARE(w.page(), TfrmMiseAJour::Composants);
-        QCOMPARE(w.lstComposants->topLevelItemCount(), 2);
+        QCOMPARE(child<QTreeWidget>(&w, "lstComposants")->topLevelItemCount(), 2);
         shot(&w, QStringLiteral("4-composants"));
-        QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnUpdate"), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(w.page(), TfrmMiseAJour::Termine, 20000);
-        QVERIFY(w.btnRelancer->isVisible());
+        QVERIFY(child<QPushButton>(&w, "btnRelancer")->isVisible());
         shot(&w, QStringLiteral("6-termine"));
-        QCOMPARE(w.prbTotal->value(), 100);
+        QCOMPARE(child<QProgressBar>(&w, "prbTotal")->value(), 100);
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray(150 * 1024, 'n'));
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu-cli")), QByteArray("outil"));
         // Former files kept until the new program has started.
@@ -144,7 +147,7 @@ private slots:
         QVERIFY(readBytes(s.program + QStringLiteral("/WUPDATE.LOG")).contains("3.1.0"));
 
         QSignalSpy relaunch(&w, &TfrmMiseAJour::relaunchRequested);
-        QTest::mouseClick(w.btnRelancer, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnRelancer"), Qt::LeftButton);
         QCOMPARE(relaunch.count(), 1);
         QCOMPARE(relaunch.at(0).at(0).toString(), s.config.programFile);
 
@@ -201,22 +204,24 @@ private slots:
         TfrmMiseAJour w(s.config);
         w.show();
         QTRY_COMPARE(w.page(), TfrmMiseAJour::Versions);
-        QCOMPARE(w.btnSuivant->isEnabled(), canGoOn);
+        QCOMPARE(child<QPushButton>(&w, "btnSuivant")->isEnabled(), canGoOn);
         if (canGoOn) {
-            QTest::mouseClick(w.btnSuivant, Qt::LeftButton); // what's new
-            QTest::mouseClick(w.btnSuivant, Qt::LeftButton); // components
+            QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton); // what's new
+            QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton); // components
             QCOMPARE(w.page(), TfrmMiseAJour::Composants);
-            QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
-            QTRY_VERIFY_WITH_TIMEOUT(w.btnQuitter->isEnabled() && !w.labStatut->text().isEmpty(),
+            QTest::mouseClick(child<QPushButton>(&w, "btnUpdate"), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(child<QPushButton>(&w, "btnQuitter")->isEnabled()
+                                         && !child<QLabel>(&w, "labStatut")->text().isEmpty(),
                                      20000);
             QCOMPARE(w.page(), TfrmMiseAJour::Telechargement);
             shot(&w, QStringLiteral("5-echec-") + mode);
         }
-        QVERIFY2(w.labStatut->text().startsWith(status), qPrintable(w.labStatut->text()));
+        QVERIFY2(child<QLabel>(&w, "labStatut")->text().startsWith(status),
+                 qPrintable(child<QLabel>(&w, "labStatut")->text()));
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray("ancien"));
         QVERIFY(!QFile::exists(s.program + QStringLiteral("/olmu-cli")));
         QVERIFY(MiseAJourMemoire::load(s.config.memoryFile).date.isEmpty());
-        QTest::mouseClick(w.btnQuitter, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(&w, "btnQuitter"), Qt::LeftButton);
         QVERIFY(!w.isVisible());
     }
 
@@ -227,10 +232,12 @@ private slots:
         TfrmMiseAJour w(s.config);
         w.show();
         QTRY_COMPARE(w.page(), TfrmMiseAJour::Versions);
-        QVERIFY(w.labStatut->text().startsWith(
-            QStringLiteral("Pas possible de faire connection avec serveur ou")));
+        QVERIFY(
+            child<QLabel>(&w, "labStatut")
+                ->text()
+                .startsWith(QStringLiteral("Pas possible de faire connection avec serveur ou")));
         // "Lancer" checks again.
-        QVERIFY(w.btnLancer->isVisible());
+        QVERIFY(child<QPushButton>(&w, "btnLancer")->isVisible());
     }
 
     // The check of a program start: a question only when a newer, signed
@@ -280,7 +287,7 @@ private slots:
             if (auto *w = qobject_cast<TfrmMiseAJour *>(QApplication::activeModalWidget())) {
                 if (w->page() == TfrmMiseAJour::Versions) {
                     windowShown = true;
-                    w->btnQuitter->click();
+                    child<QPushButton>(w, "btnQuitter")->click();
                 }
             }
         });
@@ -308,12 +315,13 @@ private slots:
             TfrmMiseAJour w(s.config);
             w.show();
             QTRY_COMPARE_WITH_TIMEOUT(w.page(), TfrmMiseAJour::Versions, 10000);
-            QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
-            QTest::mouseClick(w.btnSuivant, Qt::LeftButton);
-            QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&w, "btnSuivant"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&w, "btnUpdate"), Qt::LeftButton);
             QCOMPARE(w.page(), TfrmMiseAJour::Telechargement);
-            QVERIFY(!w.btnQuitter->isEnabled()); // a second transfer cannot start
-            QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
+            QVERIFY(!child<QPushButton>(&w, "btnQuitter")
+                         ->isEnabled()); // a second transfer cannot start
+            QTest::mouseClick(child<QPushButton>(&w, "btnUpdate"), Qt::LeftButton);
             w.close();
         }
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray("ancien"));

@@ -4,9 +4,10 @@
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
 #include "common/Prompts.h"
-#include "support/TestSupport.h"
 #include "reference/ParametreNc_frm.h"
 #include "storage/Datas_dmd.h"
+#include "support/FindChild.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 using namespace olmu;
+using olmu::test::child;
 
 class TestReferenceGrids : public QObject
 {
@@ -82,16 +84,18 @@ void TestReferenceGrids::itemInUseIsNotDeleted()
 {
     QSqlQuery q(m_dm->dbQualite());
     QVERIFY(q.exec("insert into NonConformite (NC_NUMERO, NC_EQ_ACIDE) values (1, 2)"));
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEquipement);
-    m_nc->dbgCategorie->setFocus();
-    QTest::keyClick(m_nc->dbgCategorie, Qt::Key_Z, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(m_nc->btnSupprimerListe->isVisible());
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEquipement"));
+    child<DataGrid>(m_nc, "dbgCategorie")->setFocus();
+    QTest::keyClick(child<DataGrid>(m_nc, "dbgCategorie"), Qt::Key_Z,
+                    Qt::ControlModifier | Qt::AltModifier);
+    auto *btnSupprimerListe = child<QPushButton>(m_nc, "btnSupprimerListe");
+    QVERIFY(btnSupprimerListe->isVisible());
     QVERIFY(m_dm->tblCategorie->locateKey(1));
     QVERIFY(m_dm->tblParametre->locateKey(2));
     QCOMPARE(m_dm->tblParametre->text("PA_NOM"), QStringLiteral("Concentration insuffisante"));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {true};
-    QTest::mouseClick(m_nc->btnSupprimerListe, Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerListe, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
     QCOMPARE(prompts->asked.at(0).text,
@@ -100,7 +104,7 @@ void TestReferenceGrids::itemInUseIsNotDeleted()
     QCOMPARE(scalar("select count(*) from Parametres where PA_COMPTEUR = 2"), 1);
     // An item nobody chose is still deleted after the question.
     QVERIFY(m_dm->tblParametre->locateKey(3));
-    QTest::mouseClick(m_nc->btnSupprimerListe, Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerListe, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 2);
     QCOMPARE(prompts->asked.at(1).kind, QStringLiteral("question"));
     QCOMPARE(scalar("select count(*) from Parametres where PA_COMPTEUR = 3"), 0);
@@ -124,7 +128,7 @@ void TestReferenceGrids::clickOnTheSelectedRowDoesNotRename()
     QFETCH(QString, grid);
     QFETCH(QString, table);
     QFETCH(QString, field);
-    m_nc->pgcMain->setCurrentIndex(tab);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentIndex(tab);
     auto *g = m_nc->findChild<DataGrid *>(grid);
     QVERIFY(g && g->isVisible());
     DataTable *t = g->table();
@@ -165,11 +169,11 @@ void TestReferenceGrids::clickOnTheSelectedRowDoesNotRename()
 // (the list is a window of its own: going there is not leaving the grid).
 void TestReferenceGrids::standardDecisionOpensWithOneClick()
 {
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QVERIFY(m_dm->tblEtape->locateKey(1));
     QVERIFY(m_dm->tblPoint->locateKey(2));
     QVERIFY(m_dm->tblDescription->locateKey(4));
-    DataGrid *g = m_nc->dbgDescription;
+    DataGrid *g = child<DataGrid>(m_nc, "dbgDescription");
     DataTable *t = m_dm->tblDescription;
     const QModelIndex cell = t->index(t->currentRow(), t->columnOfField("DE_DECISION"));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(cell).center());

@@ -8,6 +8,7 @@
 #include "reference/ParametreProduction_frm.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
+#include "support/FindChild.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
@@ -26,6 +27,7 @@
 #include <QVBoxLayout>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -156,7 +158,7 @@ void TestReferenceWindows::ncTabsAndColumns()
 {
     showNc();
     QCOMPARE(m_nc->windowTitle(), QStringLiteral("Paramètres"));
-    QTabWidget *pgc = m_nc->pgcMain;
+    QTabWidget *pgc = child<QTabWidget>(m_nc, "pgcMain");
     QCOMPARE(pgc->count(), 5);
     QCOMPARE(pgc->currentIndex(), 0);
     const QStringList tabs {QStringLiteral("Equipement et environnement"), QStringLiteral("Etapes"),
@@ -165,83 +167,90 @@ void TestReferenceWindows::ncTabsAndColumns()
     for (int i = 0; i < tabs.size(); ++i)
         QCOMPARE(pgc->tabText(i), tabs.at(i));
 
-    QCOMPARE(shownTitles(m_nc->dbgCategorie), QStringList {QStringLiteral("Désignation")});
-    QCOMPARE(shownTitles(m_nc->dbgListe),
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgCategorie")),
+             QStringList {QStringLiteral("Désignation")});
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgListe")),
              (QStringList {QStringLiteral("Intitulé"), QStringLiteral("Admin")}));
-    QCOMPARE(shownTitles(m_nc->dbgEtape),
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgEtape")),
              (QStringList {QStringLiteral("Désignation"), QStringLiteral("M")}));
-    QCOMPARE(shownTitles(m_nc->dbgPoint),
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgPoint")),
              (QStringList {QStringLiteral("Intitulé du point"), QStringLiteral("M")}));
-    QCOMPARE(shownTitles(m_nc->dbgDescription),
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgDescription")),
              (QStringList {QStringLiteral("Intitulé de la description"),
                            QStringLiteral("Décision standard"), QStringLiteral("M")}));
-    QCOMPARE(shownTitles(m_nc->dbgDecision),
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgDecision")),
              QStringList {QStringLiteral("Intitulé de la décision")});
-    QCOMPARE(shownTitles(m_nc->dbgService), QStringList {QStringLiteral("Intitulé du service")});
-    QCOMPARE(shownTitles(m_nc->dbgMolecule),
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgService")),
+             QStringList {QStringLiteral("Intitulé du service")});
+    QCOMPARE(shownTitles(child<DataGrid>(m_nc, "dbgMolecule")),
              QStringList {QStringLiteral("Intitulé de la molécule")});
 
     // Hints.
-    QCOMPARE(m_nc->btnAjouterListe->statusTip(), QStringLiteral("Ajoute un nouvel enregistrement"));
-    QCOMPARE(m_nc->btnAjouterEtape->statusTip(), QStringLiteral("Ajoute une nouvelle étape"));
-    QCOMPARE(m_nc->btnAjouterPoint->statusTip(), QStringLiteral("Ajoute un nouveau point"));
-    QCOMPARE(m_nc->btnAjouterDescription->statusTip(),
-             QStringLiteral("Ajoute une nouvelle description"));
-    QCOMPARE(m_nc->btnSupprimerService->statusTip(),
-             QStringLiteral("Supprime l'enregistrement sélectionné"));
-    QCOMPARE(m_nc->btnCollerPoint->statusTip(),
-             QStringLiteral("Ajoute un point à partir du presse papier"));
-    QCOMPARE(m_nc->btnSupprimerToutesEtapes->statusTip(),
-             QStringLiteral("Supprime toutes les étapes, les points et les descriptions"));
-    QCOMPARE(m_nc->btnSupprimerToutesDecisions->statusTip(),
-             QStringLiteral("Supprime toutes les décisions"));
-    QCOMPARE(m_nc->btnSupprimerTousServices->statusTip(),
-             QStringLiteral("Supprime tous les services"));
+    const QList<QPair<QString, QString>> hints {
+        {QStringLiteral("btnAjouterListe"), QStringLiteral("Ajoute un nouvel enregistrement")},
+        {QStringLiteral("btnAjouterEtape"), QStringLiteral("Ajoute une nouvelle étape")},
+        {QStringLiteral("btnAjouterPoint"), QStringLiteral("Ajoute un nouveau point")},
+        {QStringLiteral("btnAjouterDescription"),
+         QStringLiteral("Ajoute une nouvelle description")},
+        {QStringLiteral("btnSupprimerService"),
+         QStringLiteral("Supprime l'enregistrement sélectionné")},
+        {QStringLiteral("btnCollerPoint"),
+         QStringLiteral("Ajoute un point à partir du presse papier")},
+        {QStringLiteral("btnSupprimerToutesEtapes"),
+         QStringLiteral("Supprime toutes les étapes, les points et les descriptions")},
+        {QStringLiteral("btnToutSupprimerDecision"),
+         QStringLiteral("Supprime toutes les décisions")},
+        {QStringLiteral("btnToutSupprimerService"), QStringLiteral("Supprime tous les services")}};
+    for (const auto &[name, hint] : hints)
+        QCOMPARE(child<QPushButton>(m_nc, name)->statusTip(), hint);
 
     // Children follow their parent.
     QVERIFY(m_dm->tblCategorie->locateKey(8));
-    QCOMPARE(m_nc->dbgListe->model()->rowCount(), 4);
+    QCOMPARE(child<DataGrid>(m_nc, "dbgListe")->model()->rowCount(), 4);
     QVERIFY(m_dm->tblEtape->locateKey(5));
-    QCOMPARE(m_nc->dbgPoint->model()->rowCount(), 3);
+    QCOMPARE(child<DataGrid>(m_nc, "dbgPoint")->model()->rowCount(), 3);
 }
 
 void TestReferenceWindows::ncGridsModel()
 {
     showNc();
-    QAbstractItemModelTester tester(m_nc->dbgDescription->model(),
+    QAbstractItemModelTester tester(child<DataGrid>(m_nc, "dbgDescription")->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(m_dm->tblEtape->locateKey(1));
     QVERIFY(m_dm->tblPoint->locateKey(2));
-    QCOMPARE(m_nc->dbgDescription->model()->rowCount(), 2);
+    QCOMPARE(child<DataGrid>(m_nc, "dbgDescription")->model()->rowCount(), 2);
 }
 
 void TestReferenceWindows::developerKeyRevealsDeleteButtons()
 {
     showNc();
-    QVERIFY(m_nc->btnSupprimerListe->isHidden());
-    QVERIFY(m_nc->btnSupprimerCategorie->isHidden());
-    QVERIFY(!m_nc->btnCollerPoint->isHidden());
-    m_nc->dbgListe->setFocus();
+    auto *btnSupprimerListe = child<QPushButton>(m_nc, "btnSupprimerListe");
+    QVERIFY(btnSupprimerListe->isHidden());
+    auto *btnSupprimerCategorie = child<QPushButton>(m_nc, "btnSupprimerCategorie");
+    QVERIFY(btnSupprimerCategorie->isHidden());
+    QVERIFY(!child<QPushButton>(m_nc, "btnCollerPoint")->isHidden());
+    auto *dbgListe = child<DataGrid>(m_nc, "dbgListe");
+    dbgListe->setFocus();
 
-    pressDeveloperKey(m_nc->dbgListe, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    QVERIFY(m_nc->btnSupprimerListe->isHidden());
-    QVERIFY(m_nc->btnSupprimerCategorie->isHidden());
+    pressDeveloperKey(dbgListe, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+    QVERIFY(btnSupprimerListe->isHidden());
+    QVERIFY(btnSupprimerCategorie->isHidden());
 
     // A key aimed at another window does nothing here.
     m_outside->setFocus();
     pressDeveloperKey(m_outside, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(m_nc->btnSupprimerListe->isHidden());
+    QVERIFY(btnSupprimerListe->isHidden());
 
-    pressDeveloperKey(m_nc->dbgListe, Qt::ControlModifier | Qt::AltModifier);
-    QVERIFY(!m_nc->btnSupprimerListe->isHidden());
-    QVERIFY(!m_nc->btnSupprimerCategorie->isHidden());
-    QVERIFY(m_nc->btnAjouterCategorie->isHidden());
+    pressDeveloperKey(dbgListe, Qt::ControlModifier | Qt::AltModifier);
+    QVERIFY(!btnSupprimerListe->isHidden());
+    QVERIFY(!btnSupprimerCategorie->isHidden());
+    QVERIFY(child<QPushButton>(m_nc, "btnAjouterCategorie")->isHidden());
 
     // Deleting a category with items is refused, wherever the item cursor stands.
     ScriptedPromptsGuard prompts;
     QVERIFY(m_dm->tblCategorie->locateKey(3));
     m_dm->tblParametre->last();
-    QTest::mouseClick(m_nc->btnSupprimerCategorie, Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerCategorie, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
     QCOMPARE(prompts->asked.at(0).text,
@@ -253,7 +262,7 @@ void TestReferenceWindows::developerKeyRevealsDeleteButtons()
     m_dm->tblParametre->refresh();
     prompts->clear();
     prompts->questionAnswers = {true};
-    QTest::mouseClick(m_nc->btnSupprimerCategorie, Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerCategorie, Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("question"));
     QCOMPARE(prompts->asked.at(0).text,
@@ -320,7 +329,7 @@ void TestReferenceWindows::refusedDeletionAsksNothing()
                 QStringLiteral("INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
                                "EN_DESCRIPTION, EN_DECISION) VALUES (1, 1, 1, 1, 4)")));
     showNc();
-    m_nc->pgcMain->setCurrentIndex(tab);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentIndex(tab);
     auto *dbg = m_nc->findChild<DataGrid *>(grid);
     QVERIFY(dbg);
     QVERIFY(dbg->table()->locateKey(key));
@@ -347,11 +356,11 @@ void TestReferenceWindows::refusedDeletionAsksNothing()
 void TestReferenceWindows::deletionAnsweredNoKeepsTheRow()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsService);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsService"));
     QVERIFY(m_dm->tblService->locateKey(5));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false};
-    QTest::mouseClick(m_nc->btnSupprimerService, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerService"), Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("question"));
     QCOMPARE(scalar(m_dm->dbQualite(),
@@ -360,7 +369,7 @@ void TestReferenceWindows::deletionAnsweredNoKeepsTheRow()
 
     prompts->clear();
     prompts->questionAnswers = {true};
-    QTest::mouseClick(m_nc->btnSupprimerService, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerService"), Qt::LeftButton);
     QCOMPARE(scalar(m_dm->dbQualite(),
                     QStringLiteral("Select count(*) from Service where SE_COMPTEUR=5")),
              0);
@@ -369,8 +378,9 @@ void TestReferenceWindows::deletionAnsweredNoKeepsTheRow()
 void TestReferenceWindows::decisionUsedAsStandardDeleted()
 {
     showNc();
+    auto *pgcMain = child<QTabWidget>(m_nc, "pgcMain");
     // Description 1 has decision 1 as its standard decision.
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    pgcMain->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QVERIFY(m_dm->tblEtape->locateKey(1));
     QVERIFY(m_dm->tblPoint->locateKey(1));
     QVERIFY(m_dm->tblDescription->locateKey(1));
@@ -380,11 +390,11 @@ void TestReferenceWindows::decisionUsedAsStandardDeleted()
     QCOMPARE(m_nc->decisionColumn()->displayText(cell.data(Qt::EditRole), QLocale()),
              QStringLiteral("Préparation détruite"));
 
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsDecision);
+    pgcMain->setCurrentWidget(child<QWidget>(m_nc, "tsDecision"));
     QVERIFY(m_dm->tblDecision->locateKey(1));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {true};
-    QTest::mouseClick(m_nc->btnSupprimerDecision, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerDecision"), Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?"));
@@ -393,21 +403,21 @@ void TestReferenceWindows::decisionUsedAsStandardDeleted()
              0);
 
     // Back on "Etapes", the standard decision shows nothing.
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    pgcMain->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QCOMPARE(m_nc->decisionColumn()->displayText(cell.data(Qt::EditRole), QLocale()), QString());
 }
 
 void TestReferenceWindows::decisionListRebuiltWhenStagesShown()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsDecision);
-    QTest::mouseClick(m_nc->btnAjouterDecision, Qt::LeftButton);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsDecision"));
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnAjouterDecision"), Qt::LeftButton);
     QCOMPARE(m_dm->tblDecision->state(), DataTable::Insert);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Avis du prescripteur"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
     // Leaving the tab posts the new decision; showing "Etapes" offers it.
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QCOMPARE(m_dm->tblDecision->state(), DataTable::Browse);
     QCOMPARE(
         scalar(m_dm->dbQualite(),
@@ -423,17 +433,18 @@ void TestReferenceWindows::decisionListRebuiltWhenStagesShown()
 void TestReferenceWindows::standardDecisionChosenInTheGrid()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QVERIFY(m_dm->tblEtape->locateKey(1));
     QVERIFY(m_dm->tblPoint->locateKey(2));
     QVERIFY(m_dm->tblDescription->locateKey(4)); // no standard decision
     const int column = m_dm->tblDescription->columnOfField(QStringLiteral("DE_DECISION"));
     const QModelIndex cell
         = m_dm->tblDescription->index(m_dm->tblDescription->currentRow(), column);
-    m_nc->dbgDescription->setFocus();
-    m_nc->dbgDescription->setCurrentIndex(cell);
-    m_nc->dbgDescription->edit(cell);
-    auto *box = m_nc->dbgDescription->viewport()->findChild<CodedComboBox *>();
+    auto *dbgDescription = child<DataGrid>(m_nc, "dbgDescription");
+    dbgDescription->setFocus();
+    dbgDescription->setCurrentIndex(cell);
+    dbgDescription->edit(cell);
+    auto *box = dbgDescription->viewport()->findChild<CodedComboBox *>();
     QVERIFY(box);
     QCOMPARE(box->count(), 7);
     const int refaite = box->findText(QStringLiteral("Préparation refaite"));
@@ -453,8 +464,8 @@ void TestReferenceWindows::standardDecisionChosenInTheGrid()
 void TestReferenceWindows::findInAGrid()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsMolecule);
-    DataGrid *grid = m_nc->dbgMolecule;
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsMolecule"));
+    DataGrid *grid = child<DataGrid>(m_nc, "dbgMolecule");
     m_dm->tblMolecule->first();
     const int first = findInGrid(grid, QStringLiteral("PLATINE"));
     QVERIFY(first >= 0);
@@ -481,16 +492,16 @@ void TestReferenceWindows::findInAGrid()
 void TestReferenceWindows::pastePoint()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     QVERIFY(m_dm->tblEtape->locateKey(4));
     QApplication::clipboard()->setText(QStringLiteral("  Joint de porte usé\r\n"));
-    QTest::mouseClick(m_nc->btnCollerPoint, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnCollerPoint"), Qt::LeftButton);
     QCOMPARE(m_dm->tblPoint->state(), DataTable::Browse);
     QCOMPARE(m_dm->tblPoint->text(QStringLiteral("PO_NOM")), QStringLiteral("Joint de porte usé"));
     QCOMPARE(m_dm->tblPoint->integer(QStringLiteral("PO_ETAPE")), 4);
 
     QApplication::clipboard()->setText(QStringLiteral("\tJoint arraché"));
-    QTest::mouseClick(m_nc->btnCollerDescription, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnCollerDescription"), Qt::LeftButton);
     QCOMPARE(m_dm->tblDescription->text(QStringLiteral("DE_NOM")), QStringLiteral("Joint arraché"));
     QCOMPARE(m_dm->tblDescription->integer(QStringLiteral("DE_POINT")),
              m_dm->tblPoint->currentKey());
@@ -499,10 +510,10 @@ void TestReferenceWindows::pastePoint()
 void TestReferenceWindows::deleteAllStagesFromTheButton()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEtapes);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEtapes"));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false};
-    QTest::mouseClick(m_nc->btnSupprimerToutesEtapes, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerToutesEtapes"), Qt::LeftButton);
     QCOMPARE(
         prompts->asked.at(0).text,
         QStringLiteral(
@@ -511,19 +522,19 @@ void TestReferenceWindows::deleteAllStagesFromTheButton()
 
     prompts->clear();
     prompts->questionAnswers = {true};
-    QTest::mouseClick(m_nc->btnSupprimerToutesEtapes, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnSupprimerToutesEtapes"), Qt::LeftButton);
     QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Etape")), 0);
     QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Point")), 0);
     QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Description")), 0);
-    QCOMPARE(m_nc->dbgEtape->model()->rowCount(), 0);
-    QVERIFY(!m_nc->btnAjouterPoint->isEnabled());
-    QVERIFY(!m_nc->btnCollerDescription->isEnabled());
+    QCOMPARE(child<DataGrid>(m_nc, "dbgEtape")->model()->rowCount(), 0);
+    QVERIFY(!child<QPushButton>(m_nc, "btnAjouterPoint")->isEnabled());
+    QVERIFY(!child<QPushButton>(m_nc, "btnCollerDescription")->isEnabled());
 
     // Services and decisions: their own question.
     prompts->clear();
     prompts->questionAnswers = {true, true};
-    QTest::mouseClick(m_nc->btnSupprimerTousServices, Qt::LeftButton);
-    QTest::mouseClick(m_nc->btnSupprimerToutesDecisions, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnToutSupprimerService"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnToutSupprimerDecision"), Qt::LeftButton);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voulez-vous réellement effacer tous les services ?"));
     QCOMPARE(prompts->asked.at(1).text,
@@ -535,27 +546,28 @@ void TestReferenceWindows::deleteAllStagesFromTheButton()
 void TestReferenceWindows::untouchedNewRowDropped()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsMolecule);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsMolecule"));
     const qint64 before
         = scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Molecule"));
-    const int rows = m_nc->dbgMolecule->model()->rowCount();
-    QTest::mouseClick(m_nc->btnAjouterMolecule, Qt::LeftButton);
+    auto *dbgMolecule = child<DataGrid>(m_nc, "dbgMolecule");
+    const int rows = dbgMolecule->model()->rowCount();
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnAjouterMolecule"), Qt::LeftButton);
     QCOMPARE(m_dm->tblMolecule->state(), DataTable::Insert);
-    QCOMPARE(m_nc->dbgMolecule->model()->rowCount(), rows + 1);
+    QCOMPARE(dbgMolecule->model()->rowCount(), rows + 1);
     // Focus to another control: the empty row goes.
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor);
     if (QWidget *w = QApplication::focusWidget())
         QTest::keyClick(w, Qt::Key_Escape);
-    m_nc->btnSupprimerMolecule->setFocus();
+    child<QPushButton>(m_nc, "btnSupprimerMolecule")->setFocus();
     QCOMPARE(m_dm->tblMolecule->state(), DataTable::Browse);
-    QCOMPARE(m_nc->dbgMolecule->model()->rowCount(), rows);
+    QCOMPARE(dbgMolecule->model()->rowCount(), rows);
     QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Molecule")), before);
 
     // An item added to a category is not an administrator's item.
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsEquipement);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsEquipement"));
     QVERIFY(m_dm->tblCategorie->locateKey(7));
-    QTest::mouseClick(m_nc->btnAjouterListe, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_nc, "btnAjouterListe"), Qt::LeftButton);
     // Typed, then straight out of the cell editor.
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Sas encombre"));
     m_outside->setFocus();
@@ -571,9 +583,9 @@ void TestReferenceWindows::untouchedNewRowDropped()
 void TestReferenceWindows::leavingDecisionsPostsIt()
 {
     showNc();
-    m_nc->pgcMain->setCurrentWidget(m_nc->tsDecision);
+    child<QTabWidget>(m_nc, "pgcMain")->setCurrentWidget(child<QWidget>(m_nc, "tsDecision"));
     QVERIFY(m_dm->tblDecision->locateKey(7));
-    m_nc->dbgDecision->setFocus();
+    child<DataGrid>(m_nc, "dbgDecision")->setFocus();
     m_dm->tblDecision->setValue(QStringLiteral("DE_NOM"), QStringLiteral("Prescripteur prévenu"));
     QCOMPARE(m_dm->tblDecision->state(), DataTable::Edit);
     m_outside->setFocus();
@@ -588,36 +600,38 @@ void TestReferenceWindows::productionTabsAndColumns()
 {
     showProduction();
     QCOMPARE(m_prod->windowTitle(), QStringLiteral("Saisie des paramètres"));
-    QCOMPARE(m_prod->pgcMain->count(), 3);
-    QCOMPARE(m_prod->pgcMain->tabText(0), QStringLiteral("Salaires"));
-    QCOMPARE(m_prod->pgcMain->tabText(1), QStringLiteral("Environnement"));
-    QCOMPARE(m_prod->pgcMain->tabText(2), QStringLiteral("Prévention"));
-    QCOMPARE(shownTitles(m_prod->dbgSalaire),
+    auto *pgcMain = child<QTabWidget>(m_prod, "pgcMain");
+    QCOMPARE(pgcMain->count(), 3);
+    QCOMPARE(pgcMain->tabText(0), QStringLiteral("Salaires"));
+    QCOMPARE(pgcMain->tabText(1), QStringLiteral("Environnement"));
+    QCOMPARE(pgcMain->tabText(2), QStringLiteral("Prévention"));
+    auto *dbgSalaire = child<DataGrid>(m_prod, "dbgSalaire");
+    QCOMPARE(shownTitles(dbgSalaire),
              (QStringList {QStringLiteral("N° Eng."), QStringLiteral("Poste"),
                            QStringLiteral("Public"), QStringLiteral("Privé"),
                            QStringLiteral("ESPIC"), QStringLiteral("Salaire Public"),
                            QStringLiteral("Salaire Privé"), QStringLiteral("Salaire ESPIC")}));
-    QCOMPARE(shownTitles(m_prod->dbgEnvironnement),
+    QCOMPARE(shownTitles(child<DataGrid>(m_prod, "dbgEnvironnement")),
              (QStringList {QStringLiteral("N° Eng."), QStringLiteral("Désignation"),
                            QStringLiteral("Prix")}));
-    QCOMPARE(shownTitles(m_prod->dbgPrevention), QStringList {QStringLiteral("Désignation")});
+    QCOMPARE(shownTitles(child<DataGrid>(m_prod, "dbgPrevention")),
+             QStringList {QStringLiteral("Désignation")});
     // Amounts the French way.
     const int column = m_dm->tblSalaire->columnOfField(QStringLiteral("SA_SALAIRE_PUBLIC"));
     QVERIFY(m_dm->tblSalaire->locateKey(1));
     const QModelIndex cell = m_dm->tblSalaire->index(m_dm->tblSalaire->currentRow(), column);
-    auto *delegate
-        = qobject_cast<QStyledItemDelegate *>(m_prod->dbgSalaire->itemDelegateForColumn(column));
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(dbgSalaire->itemDelegateForColumn(column));
     QVERIFY(delegate);
     QCOMPARE(delegate->displayText(cell.data(Qt::DisplayRole), QLocale()),
              QStringLiteral("125 000,00 €"));
 
     // A new post, typed and left, is stored.
-    QTest::mouseClick(m_prod->btnAjouterSalaire, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_prod, "btnAjouterSalaire"), Qt::LeftButton);
     QCOMPARE(m_dm->tblSalaire->state(), DataTable::Insert);
     QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Logisticien"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents(); // the editor closes once the key is handled
-    QCOMPARE(QApplication::focusWidget(), m_prod->dbgSalaire);
+    QCOMPARE(QApplication::focusWidget(), dbgSalaire);
     m_outside->setFocus();
     QCOMPARE(m_dm->tblSalaire->state(), DataTable::Browse);
     QCOMPARE(scalar(m_dm->dbMain(),
@@ -636,16 +650,17 @@ void TestReferenceWindows::preventionTypeInUse()
 {
     QFETCH(bool, gridKey);
     showProduction();
-    m_prod->pgcMain->setCurrentWidget(m_prod->tsPrevention);
+    child<QTabWidget>(m_prod, "pgcMain")->setCurrentWidget(child<QWidget>(m_prod, "tsPrevention"));
     // Type 8 is selected for a prevention staff line of the example.
     QVERIFY(m_dm->tblTypePrevention->locateKey(8));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {true};
     if (gridKey) {
-        m_prod->dbgPrevention->setFocus();
-        QTest::keyClick(m_prod->dbgPrevention, Qt::Key_Delete, Qt::ControlModifier);
+        child<DataGrid>(m_prod, "dbgPrevention")->setFocus();
+        QTest::keyClick(child<DataGrid>(m_prod, "dbgPrevention"), Qt::Key_Delete,
+                        Qt::ControlModifier);
     } else {
-        QTest::mouseClick(m_prod->btnSupprimerPrevention, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_prod, "btnSupprimerPrevention"), Qt::LeftButton);
     }
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
@@ -661,9 +676,10 @@ void TestReferenceWindows::preventionTypeInUse()
     prompts->clear();
     prompts->questionAnswers = {true};
     if (gridKey)
-        QTest::keyClick(m_prod->dbgPrevention, Qt::Key_Delete, Qt::ControlModifier);
+        QTest::keyClick(child<DataGrid>(m_prod, "dbgPrevention"), Qt::Key_Delete,
+                        Qt::ControlModifier);
     else
-        QTest::mouseClick(m_prod->btnSupprimerPrevention, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(m_prod, "btnSupprimerPrevention"), Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?"));
@@ -681,11 +697,11 @@ void TestReferenceWindows::salaryDeletedAfterQuestion()
     QVERIFY(m_dm->tblSalaire->locateKey(7));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false, true};
-    QTest::mouseClick(m_prod->btnSupprimerSalaire, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_prod, "btnSupprimerSalaire"), Qt::LeftButton);
     QCOMPARE(
         scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from Salaire where SA_COMPTEUR=7")),
         1);
-    QTest::mouseClick(m_prod->btnSupprimerSalaire, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_prod, "btnSupprimerSalaire"), Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 2);
     QCOMPARE(prompts->asked.at(1).text,
              QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?"));
@@ -693,11 +709,12 @@ void TestReferenceWindows::salaryDeletedAfterQuestion()
         scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from Salaire where SA_COMPTEUR=7")),
         0);
 
-    m_prod->pgcMain->setCurrentWidget(m_prod->tsEnvironnement);
+    child<QTabWidget>(m_prod, "pgcMain")
+        ->setCurrentWidget(child<QWidget>(m_prod, "tsEnvironnement"));
     QVERIFY(m_dm->tblEnvironnement->locateKey(2));
     prompts->clear();
     prompts->questionAnswers = {true};
-    QTest::mouseClick(m_prod->btnSupprimerEnvironnement, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_prod, "btnSupprimerEnvironnement"), Qt::LeftButton);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voullez-vous réellement effacer l'enregistrement ?"));
     QCOMPARE(scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from Environnement")), 2);
@@ -718,19 +735,20 @@ void TestReferenceWindows::screens()
     showNc();
     m_outside->hide();
     QVERIFY(m_dm->tblEtape->locateKey(5));
-    for (int i = 0; i < m_nc->pgcMain->count(); ++i) {
-        m_nc->pgcMain->setCurrentIndex(i);
+    auto *pgcMain = child<QTabWidget>(m_nc, "pgcMain");
+    for (int i = 0; i < pgcMain->count(); ++i) {
+        pgcMain->setCurrentIndex(i);
         QTest::qWait(50);
         QVERIFY(test::saveScreenshot(m_nc, dir, QStringLiteral("nc-%1").arg(i)));
     }
-    pressDeveloperKey(m_nc->dbgCategorie, Qt::ControlModifier | Qt::AltModifier);
-    m_nc->pgcMain->setCurrentIndex(0);
+    pressDeveloperKey(child<DataGrid>(m_nc, "dbgCategorie"), Qt::ControlModifier | Qt::AltModifier);
+    pgcMain->setCurrentIndex(0);
     QTest::qWait(50);
     QVERIFY(test::saveScreenshot(m_nc, dir, QStringLiteral("nc-0-revealed")));
     m_nc->parentWidget()->hide();
     showProduction();
-    for (int i = 0; i < m_prod->pgcMain->count(); ++i) {
-        m_prod->pgcMain->setCurrentIndex(i);
+    for (int i = 0; i < child<QTabWidget>(m_prod, "pgcMain")->count(); ++i) {
+        child<QTabWidget>(m_prod, "pgcMain")->setCurrentIndex(i);
         QTest::qWait(50);
         QVERIFY(test::saveScreenshot(m_prod, dir, QStringLiteral("prod-%1").arg(i)));
     }

@@ -51,11 +51,13 @@ int main(int argc, char **argv)
     NonConformitePage page(dm.get());
     page.resize(1180, 720);
     page.show();
-    page.pgcNonConformite->setCurrentWidget(page.tsPeriodeNc);
+    child<QTabWidget>(&page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
     save(&page, out, QStringLiteral("periodes"));
-    page.pgcNonConformite->setCurrentWidget(page.tsAnalyses);
+    child<QTabWidget>(&page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(&page, "tsAnalyse"));
     save(&page, out, QStringLiteral("analyses-defaut"));
-    auto *analyse = qobject_cast<AnalysePage *>(page.tsAnalyses);
+    auto *analyse = qobject_cast<AnalysePage *>(child<QWidget>(&page, "tsAnalyse"));
     PivotDonnees *d = child<PivotDonnees>(analyse, "tsAnalyseNcDonnees");
     d->ajouteChamp(d->zone("zoneColonnes"), *ChampParNom(analyse->table(), QStringLiteral("DATE:annee")));
     d->ajouteChamp(d->zone("zoneLignes"), *ChampParNom(analyse->table(), QStringLiteral("DATE:trimestre")));

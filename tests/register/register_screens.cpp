@@ -5,6 +5,7 @@
 #include "register/SaisieNc_frm.h"
 #include "storage/Datas_dmd.h"
 #include "storage/GCode.h"
+#include "support/FindChild.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 using namespace olmu;
+using olmu::test::child;
 
 static void exec(TdmdDatas &dm, const QString &sql)
 {
@@ -63,9 +65,11 @@ int main(int argc, char **argv)
     page.resize(1000, 640);
     page.show();
     save(&page, out, QStringLiteral("register"));
-    page.pgcNonConformite->setCurrentWidget(page.tsPeriodeNc);
+    child<QTabWidget>(&page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
     save(&page, out, QStringLiteral("periods"));
-    page.pgcNonConformite->setCurrentWidget(page.tsSaisieNc);
+    child<QTabWidget>(&page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(&page, "tsSaisieNc"));
 
     dm->tblNonConformite->first();
     {
@@ -73,11 +77,11 @@ int main(int argc, char **argv)
         frm.show();
         const QStringList names = {"description", "equipement", "environnement", "etapes"};
         for (int i = 0; i < 4; ++i) {
-            frm.pgcSaisieNc->setCurrentIndex(i);
+            child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(i);
             save(&frm, out, QStringLiteral("entry-") + names.at(i));
         }
-        frm.pgcSaisieNc->setCurrentIndex(1);
-        frm.pgcEquipement->setCurrentIndex(1);
+        child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(1);
+        child<QTabWidget>(&frm, "pgcEquipement")->setCurrentIndex(1);
         save(&frm, out, QStringLiteral("entry-hotte"));
         frm.close();
     }

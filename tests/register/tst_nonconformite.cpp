@@ -10,6 +10,7 @@
 #include "register/SaisieEtape_frm.h"
 #include "register/SaisieNc_frm.h"
 #include "storage/GCode.h"
+#include "support/FindChild.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractItemView>
@@ -30,6 +31,7 @@
 #include <functional>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -177,22 +179,26 @@ void TestNonConformite::buttonsFollowTheRegister()
 {
     ScriptedPromptsGuard prompts;
     showPage();
+    auto *btnModifierNc = child<QPushButton>(m_page, "btnModifierNc");
     // Empty from start-up on: nothing to modify or delete.
-    QVERIFY(!m_page->btnModifierNc->isEnabled());
-    QVERIFY(!m_page->btnSupprimerNc->isEnabled());
-    QVERIFY(m_page->btnAjouterNc->isEnabled());
+    QVERIFY(!btnModifierNc->isEnabled());
+    auto *btnSupprimerNc = child<QPushButton>(m_page, "btnSupprimerNc");
+    QVERIFY(!btnSupprimerNc->isEnabled());
+    QVERIFY(child<QPushButton>(m_page, "btnAjouterNc")->isEnabled());
 
-    whenModal([&](QWidget *w) { static_cast<TfrmSaisieNc *>(w)->btnFermer->click(); });
-    QTest::mouseClick(m_page->btnAjouterNc, Qt::LeftButton);
-    QVERIFY(!m_page->frmSaisieNc); // destroyed on closing
-    QVERIFY(m_page->btnModifierNc->isEnabled());
-    QVERIFY(m_page->btnSupprimerNc->isEnabled());
+    whenModal([&](QWidget *w) {
+        child<QPushButton>(static_cast<TfrmSaisieNc *>(w), "btnFermer")->click();
+    });
+    QTest::mouseClick(child<QPushButton>(m_page, "btnAjouterNc"), Qt::LeftButton);
+    QVERIFY(!m_page->saisieNc()); // destroyed on closing
+    QVERIFY(btnModifierNc->isEnabled());
+    QVERIFY(btnSupprimerNc->isEnabled());
 
     prompts->questionAnswers = {true};
-    QTest::mouseClick(m_page->btnSupprimerNc, Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerNc, Qt::LeftButton);
     QCOMPARE(m_dm->tblNonConformite->recordCount(), 0);
-    QVERIFY(!m_page->btnModifierNc->isEnabled());
-    QVERIFY(!m_page->btnSupprimerNc->isEnabled());
+    QVERIFY(!btnModifierNc->isEnabled());
+    QVERIFY(!btnSupprimerNc->isEnabled());
 }
 
 void TestNonConformite::addNumbersAndOpensEntryWindow()
@@ -207,12 +213,12 @@ void TestNonConformite::addNumbersAndOpensEntryWindow()
         auto *frm = static_cast<TfrmSaisieNc *>(w);
         caption = frm->windowTitle();
         modal = frm->isModal();
-        numero = frm->edtNC_NUMERO->text();
+        numero = child<NumberEdit>(frm, "edtNC_NUMERO")->text();
         date = m_dm->tblNonConformite->value("NC_DATE").toDate();
-        QTest::keyClicks(frm->edtNC_PERSONNE, "Mme Durand");
+        QTest::keyClicks(child<QLineEdit>(frm, "edtNC_PERSONNE"), "Mme Durand");
         frm->close();
     });
-    QTest::mouseClick(m_page->btnAjouterNc, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_page, "btnAjouterNc"), Qt::LeftButton);
     QCOMPARE(caption, QStringLiteral("Saisie non-conformité"));
     QVERIFY(modal);
     QCOMPARE(numero, QStringLiteral("6"));
@@ -233,12 +239,12 @@ void TestNonConformite::deleteAsksThenRemovesSteps()
     showPage();
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false, true};
-    QTest::mouseClick(m_page->btnSupprimerNc, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_page, "btnSupprimerNc"), Qt::LeftButton);
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?"));
     QCOMPARE(m_dm->tblNonConformite->recordCount(), 2);
-    QTest::mouseClick(m_page->btnSupprimerNc, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_page, "btnSupprimerNc"), Qt::LeftButton);
     QCOMPARE(m_dm->tblNonConformite->recordCount(), 1);
     QSqlQuery q(m_dm->dbQualite());
     q.exec(QStringLiteral("select count(*) from Etape_NonConformite where EN_NC = %1").arg(a));
@@ -255,20 +261,23 @@ void TestNonConformite::renumberButton()
     showPage();
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false, true};
-    QTest::mouseClick(m_page->btnNumerotation, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(m_page, "btnNumerotation"), Qt::LeftButton);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voulez-vous réellement renuméroter toutes les fiches ?"));
     QCOMPARE(m_dm->tblNonConformite->valueAt(0, "NC_NUMERO").toInt(), 3);
-    QTest::mouseClick(m_page->btnNumerotation, Qt::LeftButton);
+    QTest::mouseClick(child<QToolButton>(m_page, "btnNumerotation"), Qt::LeftButton);
     DataTable *nc = m_dm->tblNonConformite;
     QCOMPARE(nc->orderBy(), QStringLiteral("NC_COMPTEUR"));
     QCOMPARE(nc->currentRow(), 0);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(nc->valueAt(row, "NC_NUMERO").toInt(), row + 1);
     QCOMPARE(nc->valueAt(0, "NC_DATE").toDate(), QDate(2024, 3, 10));
-    QCOMPARE(
-        m_page->dbgGrilleNc->model()->index(2, nc->columnOfField("NC_NUMERO")).data().toString(),
-        QStringLiteral("3"));
+    QCOMPARE(child<DataGrid>(m_page, "dbgGrilleNc")
+                 ->model()
+                 ->index(2, nc->columnOfField("NC_NUMERO"))
+                 .data()
+                 .toString(),
+             QStringLiteral("3"));
 }
 
 void TestNonConformite::searchBoxesOnEachKey()
@@ -280,20 +289,21 @@ void TestNonConformite::searchBoxesOnEachKey()
     DataTable *nc = m_dm->tblNonConformite;
     nc->setOrderBy("NC_COMPTEUR");
     nc->last();
-    m_page->edtRec->setFocus();
-    QTest::keyClick(m_page->edtRec, Qt::Key_1);
+    auto *edtRec = child<QLineEdit>(m_page, "edtRec");
+    edtRec->setFocus();
+    QTest::keyClick(edtRec, Qt::Key_1);
     QCOMPARE(nc->orderBy(), QStringLiteral("NC_NUMERO"));
     QCOMPARE(nc->integer("NC_NUMERO"), qint64(1));
-    QTest::keyClick(m_page->edtRec, Qt::Key_2); // no 12: the row of 1 stays
+    QTest::keyClick(edtRec, Qt::Key_2); // no 12: the row of 1 stays
     QCOMPARE(nc->integer("NC_NUMERO"), qint64(1));
-    QTest::keyClick(m_page->edtRec, Qt::Key_Backspace);
-    QTest::keyClick(m_page->edtRec, Qt::Key_3);
+    QTest::keyClick(edtRec, Qt::Key_Backspace);
+    QTest::keyClick(edtRec, Qt::Key_3);
     QCOMPARE(nc->integer("NC_NUMERO"), qint64(13));
     // The grid follows.
-    QCOMPARE(m_page->dbgGrilleNc->currentIndex().row(), nc->currentRow());
+    QCOMPARE(child<DataGrid>(m_page, "dbgGrilleNc")->currentIndex().row(), nc->currentRow());
     // Letters are refused by the number box.
-    QTest::keyClick(m_page->edtRec, Qt::Key_A);
-    QCOMPARE(m_page->edtRec->text(), QStringLiteral("13"));
+    QTest::keyClick(edtRec, Qt::Key_A);
+    QCOMPARE(edtRec->text(), QStringLiteral("13"));
 }
 
 void TestNonConformite::searchByPrescriptionBookSorts()
@@ -304,21 +314,22 @@ void TestNonConformite::searchByPrescriptionBookSorts()
     insertNc(4, QDate(2024, 1, 1), "A'B");
     showPage();
     DataTable *nc = m_dm->tblNonConformite;
-    m_page->edtOrdonancier->setFocus();
-    QTest::keyClick(m_page->edtOrdonancier, Qt::Key_A);
+    auto *edtOrdonancier = child<QLineEdit>(m_page, "edtOrdonancier");
+    edtOrdonancier->setFocus();
+    QTest::keyClick(edtOrdonancier, Qt::Key_A);
     QCOMPARE(nc->orderBy(), QStringLiteral("NC_ORDONNANCIER"));
-    QTest::keyClick(m_page->edtOrdonancier, Qt::Key_B);
+    QTest::keyClick(edtOrdonancier, Qt::Key_B);
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("AB-2014"));
-    QHeaderView *h = m_page->dbgGrilleNc->horizontalHeader();
+    QHeaderView *h = child<DataGrid>(m_page, "dbgGrilleNc")->horizontalHeader();
     QCOMPARE(h->sortIndicatorSection(), nc->columnOfField("NC_ORDONNANCIER"));
-    m_page->edtOrdonancier->clear();
-    QTest::keyClicks(m_page->edtOrdonancier, "a'");
+    edtOrdonancier->clear();
+    QTest::keyClicks(edtOrdonancier, "a'");
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("A'B"));
-    m_page->edtOrdonancier->clear();
-    QTest::keyClicks(m_page->edtOrdonancier, "a%");
+    edtOrdonancier->clear();
+    QTest::keyClicks(edtOrdonancier, "a%");
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("a%b"));
-    m_page->edtOrdonancier->clear();
-    QTest::keyClicks(m_page->edtOrdonancier, "%");
+    edtOrdonancier->clear();
+    QTest::keyClicks(edtOrdonancier, "%");
     QCOMPARE(nc->text("NC_ORDONNANCIER"), QStringLiteral("a%b")); // no match: stays
 }
 
@@ -332,7 +343,7 @@ void TestNonConformite::registerGridColumns()
              .arg(user)
              .arg(a));
     showPage();
-    DataGrid *grid = m_page->dbgGrilleNc;
+    DataGrid *grid = child<DataGrid>(m_page, "dbgGrilleNc");
     QAbstractItemModel *model = grid->model();
     QHeaderView *h = grid->horizontalHeader();
     QStringList titles, cells;
@@ -353,9 +364,9 @@ void TestNonConformite::registerGridColumns()
     m_page->tsNonConformiteShow();
     QCOMPARE(m_dm->tblNonConformite->text("NC_SAISI_PAR_LK"), QStringLiteral("Agent renommé"));
     // Hints.
-    QCOMPARE(m_page->btnNumerotation->statusTip(),
+    QCOMPARE(child<QToolButton>(m_page, "btnNumerotation")->statusTip(),
              QStringLiteral("Renumérote toutes fiches saisies"));
-    QCOMPARE(m_page->edtRec->statusTip(),
+    QCOMPARE(child<QLineEdit>(m_page, "edtRec")->statusTip(),
              QStringLiteral("Recherche la non-conformité suivant son numéro"));
     // Columns fill the grid's width.
     int total = 0;
@@ -375,27 +386,30 @@ void TestNonConformite::entryWindowLayout()
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QCOMPARE(frm.size(), QSize(687, 490));
-    QCOMPARE(frm.pgcSaisieNc->count(), 4);
+    auto *pgcSaisieNc = child<QTabWidget>(&frm, "pgcSaisieNc");
+    QCOMPARE(pgcSaisieNc->count(), 4);
     QStringList tabs;
     for (int i = 0; i < 4; ++i)
-        tabs << frm.pgcSaisieNc->tabText(i);
+        tabs << pgcSaisieNc->tabText(i);
     QCOMPARE(tabs, (QStringList {"Description", "Equipement", "Environnement", "Etapes"}));
-    QCOMPARE(frm.pgcSaisieNc->currentIndex(), 0);
-    QCOMPARE(frm.pgcEquipement->tabText(0), QStringLiteral("Isolateur"));
-    QCOMPARE(frm.pgcEquipement->tabText(1), QStringLiteral("Hotte"));
+    QCOMPARE(pgcSaisieNc->currentIndex(), 0);
+    auto *pgcEquipement = child<QTabWidget>(&frm, "pgcEquipement");
+    QCOMPARE(pgcEquipement->tabText(0), QStringLiteral("Isolateur"));
+    QCOMPARE(pgcEquipement->tabText(1), QStringLiteral("Hotte"));
     QCOMPARE(frm.parametres().size(), 9);
-    QVERIFY(frm.edtNC_NUMERO->isReadOnly());
+    QVERIFY(child<NumberEdit>(&frm, "edtNC_NUMERO")->isReadOnly());
     // Hints show in the window's own status bar.
-    QStatusTipEvent hover(frm.btnFermer->statusTip()); // what hovering the button sends
-    QApplication::sendEvent(frm.btnFermer, &hover);
+    QStatusTipEvent hover(
+        child<QPushButton>(&frm, "btnFermer")->statusTip()); // what hovering the button sends
+    QApplication::sendEvent(child<QPushButton>(&frm, "btnFermer"), &hover);
     QCOMPARE(frm.statusBar()->currentMessage(),
              QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
-    QCOMPARE(frm.cbbNC_SAISI_PAR->focusPolicy(), Qt::ClickFocus);
+    QCOMPARE(child<CodedComboBox>(&frm, "cbbNC_SAISI_PAR")->focusPolicy(), Qt::ClickFocus);
     // Every label fits its text at this size.
-    for (int i = 0; i < frm.pgcSaisieNc->count(); ++i) {
-        frm.pgcSaisieNc->setCurrentIndex(i);
+    for (int i = 0; i < pgcSaisieNc->count(); ++i) {
+        pgcSaisieNc->setCurrentIndex(i);
         for (int j = 0; j < 2; ++j) {
-            frm.pgcEquipement->setCurrentIndex(j);
+            pgcEquipement->setCurrentIndex(j);
             QApplication::processEvents();
             for (QLabel *l : frm.findChildren<QLabel *>()) {
                 if (!l->isVisible() || l->text().isEmpty())
@@ -418,7 +432,7 @@ void TestNonConformite::autreShownWhenListCloses()
     insertNc(1, QDate(2024, 1, 1));
     showPage();
     TfrmSaisieNc frm(m_dm.get(), m_page.get());
-    frm.pgcSaisieNc->setCurrentIndex(1);
+    child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(1);
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     CodedComboBox *acide = frm.parametre("NC_EQ_ACIDE");
@@ -434,7 +448,7 @@ void TestNonConformite::autreShownWhenListCloses()
     QTest::keyClicks(autre, "Bidon fissure");
     choose(acide, "Concentration insuffisante");
     QVERIFY(!autre->isVisible());
-    frm.btnFermer->click();
+    child<QPushButton>(&frm, "btnFermer")->click();
     QSqlQuery q(m_dm->dbQualite());
     q.exec("select NC_EQ_ACIDE, NC_EQ_ACIDE_AUTRE from NonConformite");
     QVERIFY(q.next());
@@ -456,7 +470,7 @@ void TestNonConformite::autreShownAtOpening()
              .arg(a));
     showPage();
     TfrmSaisieNc frm(m_dm.get(), m_page.get());
-    frm.pgcSaisieNc->setCurrentIndex(2);
+    child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(2);
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QLineEdit *zac = frm.findChild<QLineEdit *>("edtNC_EN_ZAC_AUTRE");
@@ -484,10 +498,10 @@ void TestNonConformite::parameterListsFromCategories()
         QVERIFY2(items(frm.parametre(f)).contains("Contrat résilié"), f);
     for (const TfrmSaisieNc::Parametre &p : frm.parametres())
         QVERIFY2(!items(p.combo).contains("Item orphelin"), qPrintable(p.field));
-    QCOMPARE(items(frm.cbbNC_SAISI_PAR).size(), 5);
-    QVERIFY(items(frm.cbbNC_MOLECULE).contains("épirubicine"));
+    QCOMPARE(items(child<CodedComboBox>(&frm, "cbbNC_SAISI_PAR")).size(), 5);
+    QVERIFY(items(child<CodedComboBox>(&frm, "cbbNC_MOLECULE")).contains("épirubicine"));
     // French order: "épirubicine" before "éribuline" and "étoposide", after "durvalumab".
-    const QStringList mol = items(frm.cbbNC_MOLECULE);
+    const QStringList mol = items(child<CodedComboBox>(&frm, "cbbNC_MOLECULE"));
     QVERIFY(mol.indexOf("durvalumab") < mol.indexOf("épirubicine"));
     QVERIFY(mol.indexOf("épirubicine") < mol.indexOf("fludarabine"));
 }
@@ -498,16 +512,16 @@ void TestNonConformite::closeBoxStoresLikeFermer()
     showPage();
     whenModal([&](QWidget *w) {
         auto *frm = static_cast<TfrmSaisieNc *>(w);
-        frm->pgcSaisieNc->setCurrentIndex(1);
+        child<QTabWidget>(frm, "pgcSaisieNc")->setCurrentIndex(1);
         QLineEdit *iso = frm->findChild<QLineEdit *>("edtNC_EQ_ISOLATEUR");
         iso->setFocus();
         QTest::keyClicks(iso, "Isolateur 2");
-        frm->pgcSaisieNc->setCurrentIndex(0);
-        choose(frm->cbbNC_SERVICE, "Urologie");
+        child<QTabWidget>(frm, "pgcSaisieNc")->setCurrentIndex(0);
+        choose(child<CodedComboBox>(frm, "cbbNC_SERVICE"), "Urologie");
         frm->close(); // the close box
     });
     // A double click on the register does what "Modifier" does.
-    DataGrid *grid = m_page->dbgGrilleNc;
+    DataGrid *grid = child<DataGrid>(m_page, "dbgGrilleNc");
     const QRect cell = grid->visualRect(
         grid->model()->index(0, m_dm->tblNonConformite->columnOfField("NC_DATE")));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
@@ -528,30 +542,31 @@ void TestNonConformite::stepAddedThroughStepWindow()
     QString stepCaption;
     whenModal([&](QWidget *w) {
         auto *frm = static_cast<TfrmSaisieNc *>(w);
-        frm->pgcSaisieNc->setCurrentIndex(3);
+        child<QTabWidget>(frm, "pgcSaisieNc")->setCurrentIndex(3);
         whenModal([&](QWidget *s) {
             auto *step = static_cast<TfrmSaisieEtape *>(s);
             stepCaption = step->windowTitle();
-            choose(step->cbbEN_ETAPE, "Prescription");
-            choose(step->cbbEN_POINT, "Protocole");
-            choose(step->cbbEN_DESCRIPTION, "Protocole erroné");
-            choose(step->cbbEN_DECISION, "Préparation détruite");
-            step->edtEN_GR_PATIENT->setFocus();
-            QTest::keyClicks(step->edtEN_GR_PATIENT, "3");
-            QTest::keyClicks(step->edtEN_GR_PROCESS, "1");
-            QTest::keyClick(step->edtEN_GR_PATIENT, Qt::Key_Return); // Enter validates
+            choose(child<CodedComboBox>(step, "cbbEN_ETAPE"), "Prescription");
+            choose(child<CodedComboBox>(step, "cbbEN_POINT"), "Protocole");
+            choose(child<CodedComboBox>(step, "cbbEN_DESCRIPTION"), "Protocole erroné");
+            choose(child<CodedComboBox>(step, "cbbEN_DECISION"), "Préparation détruite");
+            child<NumberEdit>(step, "edtEN_GR_PATIENT")->setFocus();
+            QTest::keyClicks(child<NumberEdit>(step, "edtEN_GR_PATIENT"), "3");
+            QTest::keyClicks(child<NumberEdit>(step, "edtEN_GR_PROCESS"), "1");
+            QTest::keyClick(child<NumberEdit>(step, "edtEN_GR_PATIENT"),
+                            Qt::Key_Return); // Enter validates
         });
-        QTest::mouseClick(frm->btnAjouter, Qt::LeftButton);
-        QAbstractItemModel *model = frm->dbgEtapes->model();
-        QHeaderView *h = frm->dbgEtapes->horizontalHeader();
+        QTest::mouseClick(child<QPushButton>(frm, "btnAjouter"), Qt::LeftButton);
+        QAbstractItemModel *model = child<DataGrid>(frm, "dbgEtapes")->model();
+        QHeaderView *h = child<DataGrid>(frm, "dbgEtapes")->horizontalHeader();
         for (int v = 0; v < h->count(); ++v) {
             const int c = h->logicalIndex(v);
-            if (!frm->dbgEtapes->isColumnHidden(c))
+            if (!child<DataGrid>(frm, "dbgEtapes")->isColumnHidden(c))
                 row << model->index(0, c).data().toString();
         }
-        frm->btnFermer->click();
+        child<QPushButton>(frm, "btnFermer")->click();
     });
-    QTest::mouseClick(m_page->btnModifierNc, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_page, "btnModifierNc"), Qt::LeftButton);
     QCOMPARE(stepCaption, QStringLiteral("Saisie étape"));
     QCOMPARE(
         row,
@@ -574,28 +589,29 @@ void TestNonConformite::stepButtonsAndDeletion()
     nc->last(); // number 2, no step
     {
         TfrmSaisieNc frm(m_dm.get(), m_page.get());
-        QVERIFY(!frm.btnModifier->isEnabled());
-        QVERIFY(!frm.btnSupprimer->isEnabled());
-        QVERIFY(frm.btnAjouter->isEnabled());
+        QVERIFY(!child<QPushButton>(&frm, "btnModifier")->isEnabled());
+        QVERIFY(!child<QPushButton>(&frm, "btnSupprimer")->isEnabled());
+        QVERIFY(child<QPushButton>(&frm, "btnAjouter")->isEnabled());
         frm.close();
     }
     nc->first();
     TfrmSaisieNc frm(m_dm.get(), m_page.get());
-    frm.pgcSaisieNc->setCurrentIndex(3);
+    child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(3);
     frm.show();
-    QVERIFY(frm.btnModifier->isEnabled());
-    QVERIFY(frm.btnSupprimer->isEnabled());
-    QCOMPARE(frm.btnSupprimer->statusTip(), QStringLiteral("Supprime l'étape sélectionnée"));
+    QVERIFY(child<QPushButton>(&frm, "btnModifier")->isEnabled());
+    QVERIFY(child<QPushButton>(&frm, "btnSupprimer")->isEnabled());
+    QCOMPARE(child<QPushButton>(&frm, "btnSupprimer")->statusTip(),
+             QStringLiteral("Supprime l'étape sélectionnée"));
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false, true};
-    QTest::mouseClick(frm.btnSupprimer, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&frm, "btnSupprimer"), Qt::LeftButton);
     QCOMPARE(m_dm->tblEtapeNc->recordCount(), 1);
-    QTest::mouseClick(frm.btnSupprimer, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(&frm, "btnSupprimer"), Qt::LeftButton);
     QCOMPARE(prompts->asked.at(1).text,
              QStringLiteral("Voulez-vous réellement effacer l'enregistrement ?"));
     QCOMPARE(m_dm->tblEtapeNc->recordCount(), 0);
-    QVERIFY(!frm.btnModifier->isEnabled());
-    QVERIFY(!frm.btnSupprimer->isEnabled());
+    QVERIFY(!child<QPushButton>(&frm, "btnModifier")->isEnabled());
+    QVERIFY(!child<QPushButton>(&frm, "btnSupprimer")->isEnabled());
     frm.close();
 }
 
@@ -610,12 +626,12 @@ void TestNonConformite::stepWindowShadesEntryWindow()
         entryHasShading = shadingOf(frm) != nullptr;
         whenModal([&](QWidget *s) {
             entryShaded = shadingOf(frm) && shadingOf(frm)->shaderForm();
-            static_cast<TfrmSaisieEtape *>(s)->btnAnnuler->click();
+            child<QPushButton>(static_cast<TfrmSaisieEtape *>(s), "btnAnnuler")->click();
         });
-        QTest::mouseClick(frm->btnAjouter, Qt::LeftButton);
-        frm->btnFermer->click();
+        QTest::mouseClick(child<QPushButton>(frm, "btnAjouter"), Qt::LeftButton);
+        child<QPushButton>(frm, "btnFermer")->click();
     });
-    QTest::mouseClick(m_page->btnModifierNc, Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_page, "btnModifierNc"), Qt::LeftButton);
     QVERIFY(entryHasShading);
     QVERIFY(entryShaded);
     QCOMPARE(m_dm->tblEtapeNc->recordCount(), 0); // "Annuler" wrote nothing
@@ -632,19 +648,21 @@ void TestNonConformite::stepCascade()
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
     QCOMPARE(step.size(), QSize(645, 342));
-    QVERIFY(!step.cbbEN_ETAPE->hasValue());
-    QCOMPARE(step.cbbEN_POINT->count(), 0);
-    QTRY_COMPARE(QApplication::focusWidget(), step.cbbEN_ETAPE);
-    choose(step.cbbEN_ETAPE, "Prescription");
-    QCOMPARE(items(step.cbbEN_POINT),
+    auto *cbbEN_ETAPE = child<CodedComboBox>(&step, "cbbEN_ETAPE");
+    QVERIFY(!cbbEN_ETAPE->hasValue());
+    auto *cbbEN_POINT = child<CodedComboBox>(&step, "cbbEN_POINT");
+    QCOMPARE(cbbEN_POINT->count(), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), cbbEN_ETAPE);
+    choose(cbbEN_ETAPE, "Prescription");
+    QCOMPARE(items(cbbEN_POINT),
              (QStringList {"Données du patient", "Dose prescrite", "Protocole"}));
-    choose(step.cbbEN_POINT, "Protocole");
-    QCOMPARE(items(step.cbbEN_DESCRIPTION),
+    choose(cbbEN_POINT, "Protocole");
+    QCOMPARE(items(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")),
              (QStringList {"Cycle ou jour de cure erroné", "Protocole erroné"}));
-    choose(step.cbbEN_ETAPE, "Transport");
+    choose(cbbEN_ETAPE, "Transport");
     // The former point is emptied; the list holds the new stage's points.
-    QCOMPARE(step.cbbEN_POINT->displayText(), QString());
-    QCOMPARE(items(step.cbbEN_POINT), (QStringList {"Acheminement", "Conditions"}));
+    QCOMPARE(cbbEN_POINT->displayText(), QString());
+    QCOMPARE(items(cbbEN_POINT), (QStringList {"Acheminement", "Conditions"}));
     step.close();
 }
 
@@ -669,15 +687,18 @@ void TestNonConformite::stepMaskedRowsNeverOffered()
         TfrmSaisieEtape step(m_dm.get());
         step.show();
         QVERIFY(QTest::qWaitForWindowExposed(&step));
-        QVERIFY(!items(step.cbbEN_ETAPE).contains("Transport"));
-        QVERIFY(!items(step.cbbEN_POINT).contains("Conditions"));
-        QVERIFY(items(step.cbbEN_POINT).contains("Acheminement"));
-        QVERIFY(!items(step.cbbEN_DESCRIPTION).contains("Casse"));
-        QCOMPARE(step.cbbEN_ETAPE->displayText(), QStringLiteral("Transport"));
-        QCOMPARE(step.cbbEN_POINT->displayText(), QStringLiteral("Conditions"));
-        QCOMPARE(step.cbbEN_DESCRIPTION->displayText(), QStringLiteral("Casse"));
-        QTRY_COMPARE(QApplication::focusWidget(), step.btnValider);
-        QTest::mouseClick(step.btnValider, Qt::LeftButton);
+        QVERIFY(!items(child<CodedComboBox>(&step, "cbbEN_ETAPE")).contains("Transport"));
+        QVERIFY(!items(child<CodedComboBox>(&step, "cbbEN_POINT")).contains("Conditions"));
+        QVERIFY(items(child<CodedComboBox>(&step, "cbbEN_POINT")).contains("Acheminement"));
+        QVERIFY(!items(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")).contains("Casse"));
+        QCOMPARE(child<CodedComboBox>(&step, "cbbEN_ETAPE")->displayText(),
+                 QStringLiteral("Transport"));
+        QCOMPARE(child<CodedComboBox>(&step, "cbbEN_POINT")->displayText(),
+                 QStringLiteral("Conditions"));
+        QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->displayText(),
+                 QStringLiteral("Casse"));
+        QTRY_COMPARE(QApplication::focusWidget(), child<QPushButton>(&step, "btnValider"));
+        QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     }
     // The stored keys are kept.
     DataTable *steps = m_dm->tblEtapeNc;
@@ -697,22 +718,24 @@ void TestNonConformite::stepModifyKeepsDecisionAndClearsZero()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    QCOMPARE(step.cbbEN_DESCRIPTION->displayText(), QString());
-    QCOMPARE(step.cbbEN_DECISION->displayText(), QStringLiteral("Préparation recyclée"));
-    QCOMPARE(step.edtEN_GR_PATIENT->text(), QStringLiteral("4"));
-    step.cbbEN_DECISION->setFocus();
-    QTest::keyClick(step.cbbEN_DECISION, Qt::Key_Delete);
-    QCOMPARE(step.cbbEN_DECISION->displayText(), QString());
-    step.edtEN_GR_PATIENT->setFocus();
-    step.edtEN_GR_PATIENT->selectAll();
+    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->displayText(), QString());
+    auto *cbbEN_DECISION = child<CodedComboBox>(&step, "cbbEN_DECISION");
+    QCOMPARE(cbbEN_DECISION->displayText(), QStringLiteral("Préparation recyclée"));
+    auto *edtEN_GR_PATIENT = child<NumberEdit>(&step, "edtEN_GR_PATIENT");
+    QCOMPARE(edtEN_GR_PATIENT->text(), QStringLiteral("4"));
+    cbbEN_DECISION->setFocus();
+    QTest::keyClick(cbbEN_DECISION, Qt::Key_Delete);
+    QCOMPARE(cbbEN_DECISION->displayText(), QString());
+    edtEN_GR_PATIENT->setFocus();
+    edtEN_GR_PATIENT->selectAll();
     // Beyond the 16-bit column: refused, not cut down silently.
-    QTest::keyClicks(step.edtEN_GR_PATIENT, "99999");
-    QTest::mouseClick(step.btnValider, Qt::LeftButton);
+    QTest::keyClicks(edtEN_GR_PATIENT, "99999");
+    QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     QVERIFY(step.isVisible());
-    QVERIFY(!step.edtEN_GR_PATIENT->refusal().isEmpty());
-    QTRY_VERIFY(step.edtEN_GR_PATIENT->hasFocus());
-    QTest::keyClicks(step.edtEN_GR_PATIENT, "32767");
-    QTest::mouseClick(step.btnValider, Qt::LeftButton);
+    QVERIFY(!edtEN_GR_PATIENT->refusal().isEmpty());
+    QTRY_VERIFY(edtEN_GR_PATIENT->hasFocus());
+    QTest::keyClicks(edtEN_GR_PATIENT, "32767");
+    QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     QVERIFY(!step.isVisible());
     DataTable *steps = m_dm->tblEtapeNc;
     QCOMPARE(steps->integer("EN_DECISION"), qint64(3));
@@ -738,14 +761,15 @@ void TestNonConformite::stepDescriptionAutre()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    QVERIFY(step.edtAutre->isVisible());
-    QVERIFY(step.labAutre->isVisible());
-    QCOMPARE(step.labAutre->text(), QStringLiteral("Précisez (autre) :"));
-    QCOMPARE(step.edtAutre->text(), QStringLiteral("Détail"));
-    choose(step.cbbEN_DESCRIPTION, "Protocole erroné");
-    QVERIFY(!step.edtAutre->isVisible());
-    QCOMPARE(step.edtAutre->text(), QStringLiteral("Détail"));
-    QTest::mouseClick(step.btnValider, Qt::LeftButton);
+    auto *edtAutre = child<QLineEdit>(&step, "edtAutre");
+    QVERIFY(edtAutre->isVisible());
+    QVERIFY(child<QLabel>(&step, "labAutre")->isVisible());
+    QCOMPARE(child<QLabel>(&step, "labAutre")->text(), QStringLiteral("Précisez (autre) :"));
+    QCOMPARE(edtAutre->text(), QStringLiteral("Détail"));
+    choose(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION"), "Protocole erroné");
+    QVERIFY(!edtAutre->isVisible());
+    QCOMPARE(edtAutre->text(), QStringLiteral("Détail"));
+    QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     // A description other than "Autre" empties the companion text.
     QVERIFY(m_dm->tblEtapeNc->isNull("EN_DESCRIPTION_AUTRE"));
 }
@@ -761,10 +785,11 @@ void TestNonConformite::stepEscapeCancels()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    step.edtEN_GR_PATIENT->setFocus();
-    step.edtEN_GR_PATIENT->selectAll();
-    QTest::keyClicks(step.edtEN_GR_PATIENT, "9");
-    QTest::keyClick(step.edtEN_GR_PATIENT, Qt::Key_Escape);
+    auto *edtEN_GR_PATIENT = child<NumberEdit>(&step, "edtEN_GR_PATIENT");
+    edtEN_GR_PATIENT->setFocus();
+    edtEN_GR_PATIENT->selectAll();
+    QTest::keyClicks(edtEN_GR_PATIENT, "9");
+    QTest::keyClick(edtEN_GR_PATIENT, Qt::Key_Escape);
     QVERIFY(!step.isVisible());
     QCOMPARE(step.result(), int(QDialog::Rejected));
     QCOMPARE(m_dm->tblEtapeNc->integer("EN_GR_PATIENT"), qint64(2));
@@ -780,20 +805,21 @@ void TestNonConformite::periodsRecomputedWhenShown()
     exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
          "('2024-03-01', '2024-03-31', 1500, 0), ('2024-04-01', '2024-04-30', 10, 1)");
     showPage();
-    m_page->pgcNonConformite->setCurrentWidget(m_page->tsPeriodeNc);
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
     QCOMPARE(p->currentRow(), 1); // ends on the last period
     QCOMPARE(p->valueAt(0, "PE_NB_NC").toInt(), 7);
     QCOMPARE(p->valueAt(0, "PE_PCT_NC").toDouble(), 0.467);
     QVERIFY(p->valueAt(1, "PE_NB_NC").isNull()); // finished: untouched
-    QAbstractItemModel *model = m_page->dbgCategorie->model();
+    QAbstractItemModel *model = child<GrillePeriodes>(m_page, "dbgCategorie")->model();
     QCOMPARE(model->index(0, p->columnOfField("PE_NB_PREP")).data().toString(),
              QStringLiteral("1500"));
     // What the grid paints: French formats.
     auto shown = [&](const char *field) {
         const QModelIndex idx = model->index(0, p->columnOfField(field));
         auto *d = static_cast<DelegueCellule *>(
-            m_page->dbgCategorie->itemDelegateForColumn(idx.column()));
+            child<GrillePeriodes>(m_page, "dbgCategorie")->itemDelegateForColumn(idx.column()));
         QStyleOptionViewItem o;
         d->initStyleOption(&o, idx);
         return o.text;
@@ -801,10 +827,12 @@ void TestNonConformite::periodsRecomputedWhenShown()
     QCOMPARE(shown("PE_NB_PREP"), QStringLiteral("1 500"));
     QCOMPARE(shown("PE_PCT_NC"), QStringLiteral("0,467"));
     QCOMPARE(shown("PE_DEBUT"), QStringLiteral("01/03/2024"));
-    QCOMPARE(m_page->labNcEnregistrement->text(), QStringLiteral("0 enregistrement(s)"));
+    QCOMPARE(child<QLabel>(m_page, "labNcEnregistrement")->text(),
+             QStringLiteral("0 enregistrement(s)"));
     p->first();
-    QCOMPARE(m_page->labNcEnregistrement->text(), QStringLiteral("7 enregistrement(s)"));
-    QCOMPARE(m_page->dbgNcDetail->model()->rowCount(), 7);
+    QCOMPARE(child<QLabel>(m_page, "labNcEnregistrement")->text(),
+             QStringLiteral("7 enregistrement(s)"));
+    QCOMPARE(child<QTableView>(m_page, "dbgNcDetail")->model()->rowCount(), 7);
 }
 
 void TestNonConformite::periodEditedInGrid()
@@ -813,9 +841,10 @@ void TestNonConformite::periodEditedInGrid()
     exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
          "('2024-03-01', '2024-03-31', null, 1)");
     showPage();
-    m_page->pgcNonConformite->setCurrentWidget(m_page->tsPeriodeNc);
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    GrillePeriodes *grid = m_page->dbgCategorie;
+    GrillePeriodes *grid = child<GrillePeriodes>(m_page, "dbgCategorie");
     grid->setFocus();
     grid->setCurrentIndex(p->index(0, p->columnOfField("PE_NB_PREP")));
     QTest::keyClick(grid, Qt::Key_1); // opens the cell's editor with "1"
@@ -840,30 +869,33 @@ void TestNonConformite::periodEditedInGrid()
 void TestNonConformite::periodButtons()
 {
     showPage();
-    m_page->pgcNonConformite->setCurrentWidget(m_page->tsPeriodeNc);
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    QVERIFY(!m_page->btnSupprimerQualitePeriode->isEnabled());
-    QTest::mouseClick(m_page->btnAjouterQualitePeriode, Qt::LeftButton);
-    QTest::mouseClick(m_page->btnAjouterQualitePeriode, Qt::LeftButton);
+    auto *btnSupprimerQualitePeriode = child<QPushButton>(m_page, "btnSupprimerQualitePeriode");
+    QVERIFY(!btnSupprimerQualitePeriode->isEnabled());
+    QTest::mouseClick(child<QPushButton>(m_page, "btnAjouterQualitePeriode"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(m_page, "btnAjouterQualitePeriode"), Qt::LeftButton);
     QCOMPARE(p->recordCount(), 2);
     QCOMPARE(p->value("PE_DEBUT").toDate(), QDate::currentDate());
     QVERIFY(!p->boolean("PE_TERMINEE"));
-    QVERIFY(m_page->btnSupprimerQualitePeriode->isEnabled());
-    QTest::mouseClick(m_page->btnTerminer, Qt::LeftButton);
+    QVERIFY(btnSupprimerQualitePeriode->isEnabled());
+    QTest::mouseClick(child<QPushButton>(m_page, "btnTerminer"), Qt::LeftButton);
     QVERIFY(p->valueAt(0, "PE_TERMINEE").toBool());
     QVERIFY(p->valueAt(1, "PE_TERMINEE").toBool());
     QCOMPARE(p->currentRow(), 1);
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false, true};
-    QTest::mouseClick(m_page->btnSupprimerQualitePeriode, Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerQualitePeriode, Qt::LeftButton);
     QCOMPARE(prompts->asked.at(0).text,
              QStringLiteral("Voulez-vous réellement effacer la période ?"));
     QCOMPARE(p->recordCount(), 2);
-    QTest::mouseClick(m_page->btnSupprimerQualitePeriode, Qt::LeftButton);
+    QTest::mouseClick(btnSupprimerQualitePeriode, Qt::LeftButton);
     QCOMPARE(p->recordCount(), 1);
     // Leaving the sub-tab stores a pending edit.
     p->setValue("PE_NB_PREP", 40);
-    m_page->pgcNonConformite->setCurrentWidget(m_page->tsSaisieNc);
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsSaisieNc"));
     QCOMPARE(p->state(), DataTable::Browse);
     QSqlQuery q(m_dm->dbQualite());
     q.exec("select PE_NB_PREP from Periode");
@@ -879,26 +911,29 @@ void TestNonConformite::periodDetailOpensEntryWindow()
     exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
          "('2024-03-01', '2024-03-31', 100, 0)");
     showPage();
-    m_page->pgcNonConformite->setCurrentWidget(m_page->tsPeriodeNc);
-    QCOMPARE(m_page->labNcEnregistrement->text(), QStringLiteral("2 enregistrement(s)"));
-    QTableView *detail = m_page->dbgNcDetail;
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
+    QCOMPARE(child<QLabel>(m_page, "labNcEnregistrement")->text(),
+             QStringLiteral("2 enregistrement(s)"));
+    QTableView *detail = child<QTableView>(m_page, "dbgNcDetail");
     detail->setCurrentIndex(detail->model()->index(1, 0));
     QString numero;
     whenModal([&](QWidget *w) {
         auto *frm = static_cast<TfrmSaisieNc *>(w);
-        numero = frm->edtNC_NUMERO->text();
+        numero = child<NumberEdit>(frm, "edtNC_NUMERO")->text();
         // Moved out of the period: the detail follows when the window closes.
         QVERIFY(QTest::qWaitForWindowExposed(frm));
-        QTest::mouseClick(frm->edtNC_DATE, Qt::LeftButton);
-        QTest::keyClicks(frm->edtNC_DATE, "02/04/2024");
-        frm->btnFermer->click();
+        QTest::mouseClick(child<DateBox>(frm, "edtNC_DATE"), Qt::LeftButton);
+        QTest::keyClicks(child<DateBox>(frm, "edtNC_DATE"), "02/04/2024");
+        child<QPushButton>(frm, "btnFermer")->click();
     });
     const QRect cell = detail->visualRect(detail->model()->index(1, 1));
     QTest::mouseClick(detail->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(detail->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(numero, QStringLiteral("3"));
     QCOMPARE(m_dm->tblNonConformite->text("NC_ORDONNANCIER"), QStringLiteral("OR-3"));
-    QCOMPARE(m_page->labNcEnregistrement->text(), QStringLiteral("1 enregistrement(s)"));
+    QCOMPARE(child<QLabel>(m_page, "labNcEnregistrement")->text(),
+             QStringLiteral("1 enregistrement(s)"));
 }
 
 // Not a timed test: reports how long opening, scrolling and searching a
@@ -912,7 +947,7 @@ void TestNonConformite::largeRegisterOpensAndScrolls()
          "NC_SAISI_PAR) select i, date('2020-01-01', '+' || (i % 1500) || ' days'), "
          "'OR-' || i, 'Déclarant ' || (i % 97), 1 + i % 5 from n");
     showPage();
-    DataGrid *grid = m_page->dbgGrilleNc;
+    DataGrid *grid = child<DataGrid>(m_page, "dbgGrilleNc");
     QCOMPARE(grid->model()->rowCount(), 100000);
     grid->setFocus();
     for (int i = 0; i < 50; ++i) {
@@ -922,8 +957,8 @@ void TestNonConformite::largeRegisterOpensAndScrolls()
     QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
     grid->viewport()->repaint();
     QCOMPARE(m_dm->tblNonConformite->integer("NC_NUMERO"), qint64(100000));
-    m_page->edtOrdonancier->setFocus();
-    QTest::keyClicks(m_page->edtOrdonancier, "or-5000");
+    child<QLineEdit>(m_page, "edtOrdonancier")->setFocus();
+    QTest::keyClicks(child<QLineEdit>(m_page, "edtOrdonancier"), "or-5000");
     QCOMPARE(m_dm->tblNonConformite->text("NC_ORDONNANCIER"), QStringLiteral("OR-5000"));
 }
 

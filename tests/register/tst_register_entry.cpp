@@ -4,13 +4,14 @@
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
 #include "common/DateBox.h"
-#include "storage/GCode.h"
 #include "common/Prompts.h"
-#include "support/TestSupport.h"
 #include "register/NonConformitePage.h"
 #include "register/RegisterWidgets.h"
 #include "register/SaisieEtape_frm.h"
 #include "register/SaisieNc_frm.h"
+#include "storage/GCode.h"
+#include "support/FindChild.h"
+#include "support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QtTest>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -147,7 +149,7 @@ void TestRegisterEntry::entryDateTypedOverTheDay()
     TfrmSaisieNc frm(m_dm.get());
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
-    DateBox *date = frm.edtNC_DATE;
+    DateBox *date = child<DateBox>(&frm, "edtNC_DATE");
     QCOMPARE(date->text(), QStringLiteral("14/02/2025"));
     clickInto(date, 10); // on the day
     if (selectAll)
@@ -156,7 +158,7 @@ void TestRegisterEntry::entryDateTypedOverTheDay()
     QTest::keyClick(date, Qt::Key_Tab);
     QTRY_VERIFY(!date->hasFocus());
     QCOMPARE(date->text(), QStringLiteral("05/02/2025"));
-    frm.btnFermer->click();
+    child<QPushButton>(&frm, "btnFermer")->click();
     QCOMPARE(stored("select NC_DATE from NonConformite").toDate(), QDate(2025, 2, 5));
 }
 
@@ -168,8 +170,8 @@ void TestRegisterEntry::emptySampleDateTypedAndCleared()
         TfrmSaisieNc frm(m_dm.get());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
-        frm.pgcSaisieNc->setCurrentIndex(2);
-        DateBox *date = frm.edtNC_EN_DATE;
+        child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(2);
+        DateBox *date = child<DateBox>(&frm, "edtNC_EN_DATE");
         QVERIFY(date->isVisible());
         QCOMPARE(date->text(), QString());
         // Its calendar opens on today, not in 1900.
@@ -181,7 +183,7 @@ void TestRegisterEntry::emptySampleDateTypedAndCleared()
         QTRY_VERIFY(!date->calendar()->isVisible());
         date->setFocus();
         QTest::keyClicks(date, "03/01/2025");
-        frm.btnFermer->click();
+        child<QPushButton>(&frm, "btnFermer")->click();
     }
     QCOMPARE(stored("select NC_EN_DATE from NonConformite").toDate(), QDate(2025, 1, 3));
     m_dm->tblNonConformite->refresh();
@@ -189,12 +191,12 @@ void TestRegisterEntry::emptySampleDateTypedAndCleared()
         TfrmSaisieNc frm(m_dm.get());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
-        frm.pgcSaisieNc->setCurrentIndex(2);
-        DateBox *date = frm.edtNC_EN_DATE;
+        child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(2);
+        DateBox *date = child<DateBox>(&frm, "edtNC_EN_DATE");
         QCOMPARE(date->text(), QStringLiteral("03/01/2025"));
         clickInto(date);
         QTest::keyClick(date, Qt::Key_Delete);
-        frm.btnFermer->click();
+        child<QPushButton>(&frm, "btnFermer")->click();
     }
     QVERIFY(stored("select NC_EN_DATE from NonConformite").isNull());
 }
@@ -210,15 +212,15 @@ void TestRegisterEntry::otherStageEmptiesPointAndDescription()
         TfrmSaisieEtape step(m_dm.get());
         step.show();
         QVERIFY(QTest::qWaitForWindowExposed(&step));
-        choose(step.cbbEN_ETAPE, "Prescription");
-        choose(step.cbbEN_POINT, "Protocole");
-        choose(step.cbbEN_DESCRIPTION, "Protocole erroné");
-        choose(step.cbbEN_ETAPE, "Transport");
-        QCOMPARE(step.cbbEN_POINT->displayText(), QString());
-        QVERIFY(!step.cbbEN_POINT->hasValue());
-        QCOMPARE(step.cbbEN_DESCRIPTION->displayText(), QString());
-        QCOMPARE(step.cbbEN_DESCRIPTION->count(), 0);
-        QTest::mouseClick(step.btnValider, Qt::LeftButton);
+        choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Prescription");
+        choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Protocole");
+        choose(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION"), "Protocole erroné");
+        choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Transport");
+        QCOMPARE(child<CodedComboBox>(&step, "cbbEN_POINT")->displayText(), QString());
+        QVERIFY(!child<CodedComboBox>(&step, "cbbEN_POINT")->hasValue());
+        QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->displayText(), QString());
+        QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->count(), 0);
+        QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     }
     QCOMPARE(stored("select EN_ETAPE from Etape_NonConformite").toLongLong(),
              keyOf("Etape", "ET_COMPTEUR", "ET_NOM", "Transport"));
@@ -234,13 +236,14 @@ void TestRegisterEntry::otherPointEmptiesDescription()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    choose(step.cbbEN_ETAPE, "Prescription");
-    choose(step.cbbEN_POINT, "Protocole");
-    choose(step.cbbEN_DESCRIPTION, "Protocole erroné");
-    choose(step.cbbEN_POINT, "Dose prescrite");
-    QVERIFY(!step.cbbEN_DESCRIPTION->hasValue());
-    QCOMPARE(step.cbbEN_DESCRIPTION->displayText(), QString());
-    QVERIFY(!step.cbbEN_DESCRIPTION->list().entries().isEmpty());
+    choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Prescription");
+    choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Protocole");
+    auto *cbbEN_DESCRIPTION = child<CodedComboBox>(&step, "cbbEN_DESCRIPTION");
+    choose(cbbEN_DESCRIPTION, "Protocole erroné");
+    choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Dose prescrite");
+    QVERIFY(!cbbEN_DESCRIPTION->hasValue());
+    QCOMPARE(cbbEN_DESCRIPTION->displayText(), QString());
+    QVERIFY(!cbbEN_DESCRIPTION->list().entries().isEmpty());
     step.close();
 }
 
@@ -258,10 +261,13 @@ void TestRegisterEntry::unknownStoredKeyShownAsUnknown()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    QCOMPARE(step.cbbEN_ETAPE->displayText(), QStringLiteral("Transport"));
-    QCOMPARE(step.cbbEN_POINT->displayText(), QStringLiteral("(inconnu)"));
-    QCOMPARE(step.cbbEN_POINT->key(), qint64(99999));
-    QCOMPARE(step.cbbEN_DESCRIPTION->displayText(), QString()); // 0 is no description
+    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_ETAPE")->displayText(),
+             QStringLiteral("Transport"));
+    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_POINT")->displayText(),
+             QStringLiteral("(inconnu)"));
+    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_POINT")->key(), qint64(99999));
+    QCOMPARE(child<CodedComboBox>(&step, "cbbEN_DESCRIPTION")->displayText(),
+             QString()); // 0 is no description
     step.close();
 }
 
@@ -274,17 +280,18 @@ void TestRegisterEntry::fractionalGravityRefused()
         TfrmSaisieEtape step(m_dm.get());
         step.show();
         QVERIFY(QTest::qWaitForWindowExposed(&step));
-        clickInto(step.edtEN_GR_PATIENT);
-        QTest::keyClicks(step.edtEN_GR_PATIENT, "2,6");
-        QTest::mouseClick(step.btnValider, Qt::LeftButton);
+        clickInto(child<NumberEdit>(&step, "edtEN_GR_PATIENT"));
+        QTest::keyClicks(child<NumberEdit>(&step, "edtEN_GR_PATIENT"), "2,6");
+        QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
         // Not validated: the reason is said, the focus is on the score.
         QVERIFY(step.isVisible());
-        QCOMPARE(step.edtEN_GR_PATIENT->refusal(), QStringLiteral("Nombre entier attendu"));
+        QCOMPARE(child<NumberEdit>(&step, "edtEN_GR_PATIENT")->refusal(),
+                 QStringLiteral("Nombre entier attendu"));
         QCOMPARE(step.statusBar()->currentMessage(), QStringLiteral("Nombre entier attendu"));
-        QTRY_VERIFY(step.edtEN_GR_PATIENT->hasFocus());
+        QTRY_VERIFY(child<NumberEdit>(&step, "edtEN_GR_PATIENT")->hasFocus());
         QCOMPARE(stored("select count(*) from Etape_NonConformite").toInt(), 0);
-        QTest::keyClicks(step.edtEN_GR_PATIENT, "3");
-        QTest::keyClick(step.edtEN_GR_PATIENT, Qt::Key_Return);
+        QTest::keyClicks(child<NumberEdit>(&step, "edtEN_GR_PATIENT"), "3");
+        QTest::keyClick(child<NumberEdit>(&step, "edtEN_GR_PATIENT"), Qt::Key_Return);
         QVERIFY(!step.isVisible());
     }
     QCOMPARE(stored("select EN_GR_PATIENT from Etape_NonConformite").toInt(), 3);
@@ -303,20 +310,22 @@ void TestRegisterEntry::descriptionProposesItsStandardDecision()
     TfrmSaisieEtape step(m_dm.get());
     step.show();
     QVERIFY(QTest::qWaitForWindowExposed(&step));
-    choose(step.cbbEN_ETAPE, "Prescription");
-    choose(step.cbbEN_POINT, "Protocole");
-    QVERIFY(!step.cbbEN_DECISION->hasValue());
-    choose(step.cbbEN_DESCRIPTION, "Protocole erroné");
-    QCOMPARE(step.cbbEN_DECISION->displayText(), decisionName);
+    choose(child<CodedComboBox>(&step, "cbbEN_ETAPE"), "Prescription");
+    choose(child<CodedComboBox>(&step, "cbbEN_POINT"), "Protocole");
+    auto *cbbEN_DECISION = child<CodedComboBox>(&step, "cbbEN_DECISION");
+    QVERIFY(!cbbEN_DECISION->hasValue());
+    auto *cbbEN_DESCRIPTION = child<CodedComboBox>(&step, "cbbEN_DESCRIPTION");
+    choose(cbbEN_DESCRIPTION, "Protocole erroné");
+    QCOMPARE(cbbEN_DECISION->displayText(), decisionName);
     // A decision already chosen is left as it is.
-    QString other = step.cbbEN_DECISION->itemText(0);
+    QString other = cbbEN_DECISION->itemText(0);
     if (other == decisionName)
-        other = step.cbbEN_DECISION->itemText(1);
+        other = cbbEN_DECISION->itemText(1);
     QVERIFY(other != decisionName);
-    choose(step.cbbEN_DECISION, other);
-    choose(step.cbbEN_DESCRIPTION, "Cycle ou jour de cure erroné");
-    choose(step.cbbEN_DESCRIPTION, "Protocole erroné");
-    QCOMPARE(step.cbbEN_DECISION->displayText(), other);
+    choose(cbbEN_DECISION, other);
+    choose(cbbEN_DESCRIPTION, "Cycle ou jour de cure erroné");
+    choose(cbbEN_DESCRIPTION, "Protocole erroné");
+    QCOMPARE(cbbEN_DECISION->displayText(), other);
     step.close();
 }
 
@@ -335,9 +344,10 @@ void TestRegisterEntry::finishedPeriodNotRecomputedByAClick()
     page.resize(1000, 650);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    page.pgcNonConformite->setCurrentWidget(page.tsPeriodeNc);
+    auto *pgcNonConformite = child<QTabWidget>(&page, "pgcNonConformite");
+    pgcNonConformite->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    GrillePeriodes *grid = page.dbgCategorie;
+    GrillePeriodes *grid = child<GrillePeriodes>(&page, "dbgCategorie");
     auto cell = [&](const char *field) {
         return grid->visualRect(p->index(0, p->columnOfField(field))).center();
     };
@@ -347,12 +357,12 @@ void TestRegisterEntry::finishedPeriodNotRecomputedByAClick()
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell(field));
     }
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell("PE_NB_NC"));
-    page.pgcNonConformite->setCurrentWidget(page.tsSaisieNc);
+    pgcNonConformite->setCurrentWidget(child<QWidget>(&page, "tsSaisieNc"));
     QCOMPARE(stored("select PE_NB_NC from Periode").toInt(), 7);
     QCOMPARE(stored("select PE_PCT_NC from Periode").toDouble(), 0.467);
 
     // A real change of its end date does recompute it.
-    page.pgcNonConformite->setCurrentWidget(page.tsPeriodeNc);
+    pgcNonConformite->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
     grid->setFocus();
     grid->setCurrentIndex(p->index(0, p->columnOfField("PE_FIN")));
     QTest::keyClick(grid, Qt::Key_F2);
@@ -375,9 +385,10 @@ void TestRegisterEntry::untickingFinishedAsksFirst()
     page.resize(1000, 650);
     page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&page));
-    page.pgcNonConformite->setCurrentWidget(page.tsPeriodeNc);
+    child<QTabWidget>(&page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(&page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    GrillePeriodes *grid = page.dbgCategorie;
+    GrillePeriodes *grid = child<GrillePeriodes>(&page, "dbgCategorie");
     const QPoint box = grid->visualRect(p->index(0, p->columnOfField("PE_TERMINEE"))).center();
     ScriptedPromptsGuard prompts;
     prompts->questionAnswers = {false, true};

@@ -7,6 +7,7 @@
 #include "report/ModalTitle.h"
 #include "report/ReportRender.h"
 #include "report/ReportSettings.h"
+#include "support/FindChild.h"
 #include "support/Screenshot.h"
 
 #include <QAction>
@@ -27,9 +28,11 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScreen>
 #include <QtTest>
 
 using namespace olmu;
+using olmu::test::child;
 
 namespace {
 
@@ -88,11 +91,11 @@ private slots:
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         for (int i : {0, 4}) {
-            frm.pgcGraphiques->setCurrentIndex(i);
+            child<QTabWidget>(&frm, "pgcGraphiques")->setCurrentIndex(i);
             QTest::qWait(50);
             QVERIFY(test::saveScreenshot(&frm, out, QStringLiteral("graphique-%1").arg(i)));
         }
-        frm.pgcGraphiques->setCurrentIndex(0);
+        child<QTabWidget>(&frm, "pgcGraphiques")->setCurrentIndex(0);
         QVERIFY(frm.exporteGraphique(4, QDir(out).filePath(QStringLiteral("export-4.pdf"))));
         QVERIFY(frm.exporteGraphique(4, QDir(out).filePath(QStringLiteral("export-4.png"))));
         QVERIFY(frm.exporteGraphique(0, QDir(out).filePath(QStringLiteral("export-0.svg"))));
@@ -109,17 +112,20 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         const int pages = preview.document().pageCount();
         QVERIFY(pages >= 3);
-        QCOMPARE(preview.labPage->text(), QStringLiteral("Page 1 / %1").arg(pages));
-        QVERIFY(!preview.actPrecedente->isEnabled());
-        preview.actSuivante->trigger();
-        QCOMPARE(preview.labPage->text(), QStringLiteral("Page 2 / %1").arg(pages));
-        preview.actDerniere->trigger();
+        QCOMPARE(child<QLabel>(&preview, "labPage")->text(),
+                 QStringLiteral("Page 1 / %1").arg(pages));
+        QVERIFY(!child<QAction>(&preview, "actPrecedente")->isEnabled());
+        child<QAction>(&preview, "actSuivante")->trigger();
+        QCOMPARE(child<QLabel>(&preview, "labPage")->text(),
+                 QStringLiteral("Page 2 / %1").arg(pages));
+        child<QAction>(&preview, "actDerniere")->trigger();
         QCOMPARE(preview.currentPage(), pages - 1);
-        QVERIFY(!preview.actSuivante->isEnabled());
+        QVERIFY(!child<QAction>(&preview, "actSuivante")->isEnabled());
         QTest::keyClick(&preview, Qt::Key_PageUp);
         QCOMPARE(preview.currentPage(), pages - 2);
-        preview.actPremiere->trigger();
-        QCOMPARE(preview.labPage->text(), QStringLiteral("Page 1 / %1").arg(pages));
+        child<QAction>(&preview, "actPremiere")->trigger();
+        QCOMPARE(child<QLabel>(&preview, "labPage")->text(),
+                 QStringLiteral("Page 1 / %1").arg(pages));
     }
 
     void previewZooms()
@@ -129,18 +135,18 @@ private slots:
         preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&preview));
         preview.setZoom(1.0);
-        preview.actZoomAvant->trigger();
+        child<QAction>(&preview, "actZoomAvant")->trigger();
         QCOMPARE(preview.zoom(), 1.25);
-        preview.actZoomArriere->trigger();
-        preview.actZoomArriere->trigger();
+        child<QAction>(&preview, "actZoomArriere")->trigger();
+        child<QAction>(&preview, "actZoomArriere")->trigger();
         QCOMPARE(preview.zoom(), 0.75);
         const QSize small = preview.pageView()->size();
-        preview.actLargeur->trigger();
+        child<QAction>(&preview, "actLargeur")->trigger();
         QCOMPARE(preview.zoomMode(), ReportPreview::ZoomMode::PageWidth);
         const int viewport = preview.pageView()->parentWidget()->width();
         QVERIFY(preview.pageView()->width() <= viewport);
         QVERIFY(preview.pageView()->width() > viewport - 40);
-        preview.actPageEntiere->trigger();
+        child<QAction>(&preview, "actPageEntiere")->trigger();
         QVERIFY(preview.pageView()->height() <= preview.pageView()->parentWidget()->height());
         QVERIFY(preview.pageView()->size() != small);
     }
@@ -153,16 +159,16 @@ private slots:
         preview.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&preview));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(preview.edtRecherche->hasFocus());
-        QTest::keyClicks(preview.edtRecherche, QStringLiteral("LIGNE 80"));
-        QTest::keyClick(preview.edtRecherche, Qt::Key_Return);
+        QVERIFY(child<QLineEdit>(&preview, "edtRecherche")->hasFocus());
+        QTest::keyClicks(child<QLineEdit>(&preview, "edtRecherche"), QStringLiteral("LIGNE 80"));
+        QTest::keyClick(child<QLineEdit>(&preview, "edtRecherche"), Qt::Key_Return);
         const int page = preview.currentPage();
         QVERIFY(page > 0);
         QCOMPARE(preview.highlight(), QStringLiteral("LIGNE 80"));
         QVERIFY(!report::pagesContaining(preview.document(), QStringLiteral("ligne 80")).isEmpty());
         QCOMPARE(report::pagesContaining(preview.document(), QStringLiteral("ligne 80")).first(), page);
-        preview.edtRecherche->setText(QStringLiteral("absent"));
-        QTest::keyClick(preview.edtRecherche, Qt::Key_Return);
+        child<QLineEdit>(&preview, "edtRecherche")->setText(QStringLiteral("absent"));
+        QTest::keyClick(child<QLineEdit>(&preview, "edtRecherche"), Qt::Key_Return);
         QCOMPARE(prompts->messages(), QStringList {QStringLiteral("Texte introuvable : « absent »")});
         QCOMPARE(preview.currentPage(), page);
     }
@@ -176,9 +182,9 @@ private slots:
         prompts->fileAnswers = {dir.filePath(QStringLiteral("essai.pdf")),
                                 dir.filePath(QStringLiteral("essai.png")),
                                 dir.filePath(QStringLiteral("essai.xlsx"))};
-        preview.actPdf->trigger();
-        preview.actImage->trigger();
-        preview.actExcel->trigger();
+        child<QAction>(&preview, "actPdf")->trigger();
+        child<QAction>(&preview, "actImage")->trigger();
+        child<QAction>(&preview, "actExcel")->trigger();
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("essai.pdf"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("essai-2.png"))));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("essai.xlsx"))));
@@ -188,8 +194,8 @@ private slots:
         QVERIFY(prompts->messages().isEmpty());
 
         prompts->asked.clear();
-        preview.actImprimer->trigger(); // cancelled in the print dialog
-        preview.actMiseEnPage->trigger();
+        child<QAction>(&preview, "actImprimer")->trigger(); // cancelled in the print dialog
+        child<QAction>(&preview, "actMiseEnPage")->trigger();
         QCOMPARE(prompts->asked.size(), 2);
         QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("print"));
         QCOMPARE(prompts->asked.at(1).kind, QStringLiteral("pageSetup"));
@@ -206,8 +212,10 @@ private slots:
             QTest::keyClick(&preview, Qt::Key_Escape);
             QVERIFY(!preview.isVisible());
         }
+        // The size comes back, within the screen's room.
         ReportPreview again(document(5));
-        QCOMPARE(again.size(), QSize(1000, 720));
+        QCOMPARE(again.size(),
+                 QSize(1000, 720).boundedTo(again.screen()->availableGeometry().size()));
         QCOMPARE(again.zoomMode(), ReportPreview::ZoomMode::Percent);
         QCOMPARE(again.zoom(), 1.5);
     }
@@ -247,10 +255,10 @@ private slots:
                                       QStringLiteral("Personnel"), QStringLiteral("Contrôle"),
                                       QStringLiteral("Prévention")};
             for (int i = 0; i < 7; ++i)
-                QCOMPARE(frm.pgcGraphiques->tabText(i), tabs.at(i));
+                QCOMPARE(child<QTabWidget>(&frm, "pgcGraphiques")->tabText(i), tabs.at(i));
             QCOMPARE(frm.chart(3)->title(), QStringLiteral("Matériel de prévention"));
             QCOMPARE(frm.chart(4)->title(), QStringLiteral("Personnel de l'unité de préparation"));
-            QCOMPARE(frm.pgcGraphiques->currentIndex(), 0);
+            QCOMPARE(child<QTabWidget>(&frm, "pgcGraphiques")->currentIndex(), 0);
             QCOMPARE(frm.series(0)->count(), 7);
             QVERIFY(!frm.chart(0)->legend()->isVisible());
             QVERIFY(frm.chart(0)->titleFont().bold());
@@ -271,10 +279,12 @@ private slots:
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
-        QApplication::sendEvent(frm.btnExporter, &enter);
-        QCOMPARE(frm.stbAide->currentMessage(), QStringLiteral("Exporte le graphique sélectionné"));
-        QCOMPARE(frm.btnFermer->toolTip(), QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
-        QTest::mouseClick(frm.btnFermer, Qt::LeftButton);
+        QApplication::sendEvent(child<QPushButton>(&frm, "btnExporter"), &enter);
+        QCOMPARE(child<QStatusBar>(&frm, "stbAide")->currentMessage(),
+                 QStringLiteral("Exporte le graphique sélectionné"));
+        QCOMPARE(child<QPushButton>(&frm, "btnFermer")->toolTip(),
+                 QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
+        QTest::mouseClick(child<QPushButton>(&frm, "btnFermer"), Qt::LeftButton);
         QVERIFY(!frm.isVisible());
     }
 
@@ -282,28 +292,28 @@ private slots:
     {
         TfrmGraphiqueResultat frm(resultats());
         frm.show();
-        frm.pgcGraphiques->setCurrentIndex(4);
+        child<QTabWidget>(&frm, "pgcGraphiques")->setCurrentIndex(4);
         QChart *chart = frm.chart(4);
         QPieSeries *series = frm.series(4);
         ChartEditor editor(chart, series, &frm);
         editor.show();
-        editor.edtTitre->clear();
-        QTest::keyClicks(editor.edtTitre, QStringLiteral("Équipe"));
+        child<QLineEdit>(&editor, "edtTitre")->clear();
+        QTest::keyClicks(child<QLineEdit>(&editor, "edtTitre"), QStringLiteral("Équipe"));
         QCOMPARE(chart->title(), QStringLiteral("Équipe"));
-        editor.rbValeurs->click();
+        child<QRadioButton>(&editor, "rbValeurs")->click();
         QCOMPARE(series->slices().at(0)->label(), QStringLiteral("Pharmacien 3 000"));
-        editor.chkEtiquettes->click();
+        child<QCheckBox>(&editor, "chkEtiquettes")->click();
         QVERIFY(!series->slices().at(0)->isLabelVisible());
-        editor.chkLegende->click();
+        child<QCheckBox>(&editor, "chkLegende")->click();
         QVERIFY(chart->legend()->isVisible());
-        editor.cbbPositionLegende->setCurrentIndex(1);
+        child<QComboBox>(&editor, "cbbPositionLegende")->setCurrentIndex(1);
         QCOMPARE(chart->legend()->alignment(), Qt::AlignBottom);
         editor.explodeBox(1)->click();
         QVERIFY(series->slices().at(1)->isExploded());
         editor.colourBox(0)->setCurrentIndex(2);
         QCOMPARE(series->slices().at(0)->color(), editor.colourBox(0)->itemData(2).value<QColor>());
-        editor.cbbTheme->setCurrentIndex(3);
-        emit editor.cbbTheme->activated(3);
+        child<QComboBox>(&editor, "cbbTheme")->setCurrentIndex(3);
+        emit child<QComboBox>(&editor, "cbbTheme")->activated(3);
         QCOMPARE(chart->theme(), QChart::ChartThemeDark);
         QCOMPARE(chart->title(), QStringLiteral("Équipe"));
         QVERIFY(chart->legend()->isVisible());
@@ -319,7 +329,7 @@ private slots:
         for (const QString &name : {QStringLiteral("a.png"), QStringLiteral("a.jpg"),
                                     QStringLiteral("a.svg"), QStringLiteral("a.pdf")}) {
             prompts->fileAnswers = {dir.filePath(name)};
-            QTest::mouseClick(frm.btnExporter, Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(&frm, "btnExporter"), Qt::LeftButton);
             QVERIFY2(QFileInfo(dir.filePath(name)).size() > 1000, qPrintable(name));
         }
         QVERIFY(prompts->messages().isEmpty());
@@ -331,7 +341,9 @@ private slots:
         QCOMPARE(doc.setup.paper, QSizeF(297, 210));
         QCOMPARE(doc.pages[0].items[0].rect, QRectF(14.85, 10.5, 267.3, 189));
 
-        QCOMPARE(test::titleOfModal([&] { QTest::mouseClick(frm.btnImprimer, Qt::LeftButton); }),
+        QCOMPARE(test::titleOfModal([&] {
+                     QTest::mouseClick(child<QPushButton>(&frm, "btnImprimer"), Qt::LeftButton);
+                 }),
                  QStringLiteral("Aperçu - Répartition des coûts"));
     }
 };
