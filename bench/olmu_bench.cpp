@@ -9,10 +9,13 @@
 #include "cli/Cli.h"
 #include "app/MainWindow.h"
 #include "register/AnalyseNc.h"
+#include "register/EtatsNonConformite.h"
 #include "register/ExportNc.h"
 #include "register/NonConformitePage.h"
 #include "register/Pivot.h"
 #include "register/Registre.h"
+#include "report/ReportRender.h"
+#include "storage/DataTable.h"
 #include "storage/Datas_dmd.h"
 
 #include <QApplication>
@@ -174,6 +177,9 @@ void genere(const QString &qualite, int n)
     for (int i = 0; i < n; ++i)
         dates.append(debut.addDays(rnd.bounded(jours + 1)));
     std::sort(dates.begin(), dates.end());
+    int etapesListe = 0;
+    bool listeFaite = false;
+    QDate finListe = dates.isEmpty() ? debut : dates.last();
     for (int i = 0; i < n; ++i) {
         int b = 1;
         const QByteArray date = dates.at(i).toString(Qt::ISODate).toLatin1();
@@ -203,6 +209,11 @@ void genere(const QString &qualite, int n)
         sqlite3_step(nc);
         sqlite3_reset(nc);
         const int etapes = 1 + int(rnd.bounded(3));
+        etapesListe += etapes;
+        if (!listeFaite && etapesListe >= 10000 && (i + 1 == n || dates.at(i + 1) > dates.at(i))) {
+            finListe = dates.at(i);
+            listeFaite = true;
+        }
         for (int e = 0; e < etapes; ++e) {
             const auto &c = chemins.at(int(rnd.bounded(int(chemins.size()))));
             sqlite3_bind_int64(step, 1, i + 1);
@@ -233,7 +244,17 @@ void genere(const QString &qualite, int n)
         sqlite3_step(pe);
         sqlite3_reset(pe);
     }
+    // A finished period holding the first 10 000 steps (all of them in a
+    // smaller register), for the period list.
+    sqlite3_bind_text(pe, 1, "2021-01-01", -1, SQLITE_STATIC);
+    const QByteArray fin = finListe.toString(Qt::ISODate).toLatin1();
+    sqlite3_bind_text(pe, 2, fin.constData(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(pe, 3, 1000);
+    sqlite3_step(pe);
+    sqlite3_reset(pe);
     sqlite3_finalize(pe);
+    raw.exec("update Periode set PE_TERMINEE = 1 where PE_COMPTEUR = (select max(PE_COMPTEUR) "
+             "from Periode)");
     raw.exec("commit");
 }
 
@@ -314,7 +335,15 @@ void dumpCsv(Raw &raw, const QByteArray &sql, const QList<QByteArray> &binds, co
     std::fclose(f);
 }
 
-void banc(int n, const QString &programDir, const QString &tmp)
+// olmu-cli run in this process, through its own dispatcher.
+int commande(const QStringList &args)
+{
+    QString sortie;
+    QTextStream out(&sortie), err(&sortie);
+    return cli::dispatch(args, QString(), out, err);
+}
+
+void banc(int n, const QString &programDir, const QString &livres, const QString &tmp)
 {
     const QString dir = QDir(tmp).filePath(QStringLiteral("r%1").arg(n));
     const QString rawDir = QDir(tmp).filePath(QStringLiteral("raw%1").arg(n));
@@ -337,19 +366,10 @@ void banc(int n, const QString &programDir, const QString &tmp)
     raw.step("select * from NonConformite"); // both sides start with a warm cache
     raw.step("select * from Etape_NonConformite");
 
-    // olmu-cli open: both files opened, every table counted.
+    // olmu-cli open: both files opened (locked, checked), every table counted.
     mesure(
         QStringLiteral("olmu-cli open"), n,
-        [&] {
-            TdmdDatas dm;
-            dm.setDataDir(dir);
-            dm.OuvreBaseDonnees();
-            dm.OuvreBaseQualite();
-            QString sortie;
-            QTextStream out(&sortie), err(&sortie);
-            cli::Context ctx {&dm, out, err, {}};
-            cli::runOpen(ctx);
-        },
+        [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("open")}); },
         [&] {
             for (const QString &file : {main, qualiteBrut}) {
                 Raw r(file);
@@ -367,6 +387,72 @@ void banc(int n, const QString &programDir, const QString &tmp)
             }
         },
         3);
+
+    // The same, against the counting plus the quick check that every opening
+    // runs on each file: the part of the time that the checks take.
+    mesure(
+        QStringLiteral("olmu-cli open (contre comptage + vérification rapide)"), n,
+        [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("open")}); },
+        [&] {
+            for (const QString &file : {main, qualiteBrut}) {
+                Raw r(file);
+                r.step("pragma quick_check(10)");
+                const QList<QByteArray> tables = [&r] {
+                    QList<QByteArray> t;
+                    r.step("select name from sqlite_master where type='table' and name not like "
+                           "'sqlite%'",
+                           {}, [&t](sqlite3_stmt *st) {
+                               t.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                           });
+                    return t;
+                }();
+                for (const QByteArray &t : tables)
+                    r.step("select count(*) from \"" + t + "\"");
+            }
+        },
+        3);
+
+    // olmu-cli cost reads the main file only: the register's size must not
+    // show. Its other side is the same command on the delivered files.
+    const QString calcul = [&] {
+        Raw r(main);
+        return QString::number(r.keys("select min(CA_COMPTEUR) from Calcul").value(0));
+    }();
+    mesure(
+        QStringLiteral("olmu-cli cost (contre fichiers livrés)"), n,
+        [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("cost"), calcul}); },
+        [&] { commande({QStringLiteral("--data"), livres, QStringLiteral("cost"), calcul}); }, 5);
+
+    // olmu-cli periods: every open period recomputed, then listed.
+    const char *razCli = "update Periode set PE_NB_NC = null, PE_PCT_NC = null";
+    const char *recalculCli
+        = "update Periode set PE_NB_NC = (select count(NC_COMPTEUR) from NonConformite where "
+          "NC_DATE between PE_DEBUT and PE_FIN), PE_PCT_NC = round(100.0 * (select "
+          "count(NC_COMPTEUR) from NonConformite where NC_DATE between PE_DEBUT and PE_FIN) / "
+          "PE_NB_PREP, 3) where PE_TERMINEE = 0";
+    {
+        Raw rawCli(qualite);
+        mesure(
+            QStringLiteral("olmu-cli periods (premier calcul)"), n,
+            [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("periods")}); },
+            [&] {
+                raw.exec(recalculCli);
+                raw.step("select * from Periode order by PE_COMPTEUR");
+            },
+            1,
+            [&] {
+                raw.exec(razCli);
+                rawCli.exec(razCli);
+            });
+        mesure(
+            QStringLiteral("olmu-cli periods (suivant)"), n,
+            [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("periods")}); },
+            [&] {
+                raw.exec(recalculCli);
+                raw.step("select * from Periode order by PE_COMPTEUR");
+            },
+            3);
+    }
 
     TdmdDatas dm;
     dm.setDataDir(dir);
@@ -389,6 +475,76 @@ void banc(int n, const QString &programDir, const QString &tmp)
                      "NonConformite order by NC_NUMERO limit 40");
         },
         3);
+
+    // The register grid jumping to the middle: one screen of the five
+    // columns it shows, read from a block not read yet.
+    {
+        DataTable grille(QString::fromLatin1(TdmdDatas::QualityConnection),
+                         QStringLiteral("NonConformite"));
+        grille.setOrderBy(QStringLiteral("NC_NUMERO"));
+        grille.addLookup(QStringLiteral("NC_SAISI_PAR_LK"), QStringLiteral("NC_SAISI_PAR"),
+                         QString::fromLatin1(TdmdDatas::QualityConnection),
+                         QStringLiteral("Utilisateur"), QStringLiteral("UT_COMPTEUR"),
+                         QStringLiteral("UT_NOM"));
+        QList<int> colonnes;
+        const int milieu = n / 2;
+        mesure(
+            QStringLiteral("Registre : un écran au milieu (5 colonnes)"), n,
+            [&] {
+                for (int r = milieu; r < milieu + 40; ++r)
+                    for (int c : std::as_const(colonnes))
+                        grille.data(grille.index(r, c));
+            },
+            [&] {
+                // the generated numbers run 1..n: the block by its numbers
+                raw.step("select NC_NUMERO, NC_DATE, NC_ORDONNANCIER, NC_PERSONNE, UT_NOM from "
+                         "NonConformite left join Utilisateur on UT_COMPTEUR = NC_SAISI_PAR "
+                         "where NC_NUMERO between "
+                         + QByteArray::number(qMax(1, milieu - 31)) + " and "
+                         + QByteArray::number(milieu + 225) + " order by NC_NUMERO");
+            },
+            3,
+            [&] {
+                grille.open();
+                grille.recordCount();
+                colonnes.clear();
+                for (const char *f : {"NC_NUMERO", "NC_DATE", "NC_ORDONNANCIER", "NC_PERSONNE",
+                                      "NC_SAISI_PAR_LK"})
+                    colonnes.append(grille.columnOfField(QString::fromLatin1(f)));
+                // the view has asked for these columns on an earlier screen
+                for (int c : std::as_const(colonnes))
+                    grille.data(grille.index(0, c));
+            });
+    }
+
+    // The list of a period of about 10 000 steps, laid out and written as PDF.
+    {
+        report::ensureReportFonts();
+        const qint64 periode
+            = raw.keys("select max(PE_COMPTEUR) from Periode where PE_TERMINEE = 1").value(0);
+        QList<QByteArray> bornesListe;
+        raw.step("select PE_DEBUT, PE_FIN from Periode where PE_COMPTEUR = "
+                     + QByteArray::number(periode),
+                 {}, [&bornesListe](sqlite3_stmt *st) {
+                     bornesListe << reinterpret_cast<const char *>(sqlite3_column_text(st, 0))
+                                 << reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                 });
+        const QByteArray requeteListe
+            = "Select NC_NUMERO, ET_NOM, PO_NOM, DE_NOM From Etape, Point, Description, "
+              "Etape_NonConformite, NonConformite Where (ET_COMPTEUR=EN_ETAPE) and "
+              "(PO_COMPTEUR=EN_POINT) and (DE_COMPTEUR=EN_DESCRIPTION) and (NC_COMPTEUR=EN_NC) "
+              "and (NC_DATE between ? and ?) order by NC_NUMERO, EN_COMPTEUR";
+        const qint64 lignes = raw.step(requeteListe, bornesListe);
+        mesure(
+            QStringLiteral("Liste d'une période (PDF, lignes = étapes)"), int(lignes),
+            [&] {
+                const auto liste = chargeListePeriode(dm.dbQualite(), periode);
+                if (liste)
+                    report::writeDocument(listeNonConformites(*liste, QDate(2026, 12, 14)),
+                                          QDir(dir).filePath(QStringLiteral("liste.pdf")));
+            },
+            [&] { raw.step(requeteListe, bornesListe); });
+    }
 
     TableAnalyse table;
     mesure(
@@ -521,8 +677,18 @@ int main(int argc, char **argv)
     tmp.setAutoRemove(!keep);
     if (keep)
         std::fprintf(stderr, "Dossier : %s\n", qPrintable(tmp.path()));
+    // The delivered files, for the commands whose time must not depend on
+    // the register.
+    const QString livres = QDir(tmp.path()).filePath(QStringLiteral("livres"));
+    QDir().mkpath(livres);
+    for (const char *f : {TdmdDatas::MainFileName, TdmdDatas::QualityFileName}) {
+        const QString name = QString::fromLatin1(f);
+        QFile::copy(QDir(QCoreApplication::applicationDirPath()).filePath(name),
+                    QDir(livres).filePath(name));
+        QFile::setPermissions(QDir(livres).filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+    }
     for (int n : sizes)
-        banc(n, QCoreApplication::applicationDirPath(), tmp.path());
+        banc(n, QCoreApplication::applicationDirPath(), livres, tmp.path());
     imprime();
     return 0;
 }

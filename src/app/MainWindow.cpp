@@ -89,6 +89,8 @@ void putPage(QWidget *sheet, QWidget *page)
 {
     page->setParent(sheet);
     sheet->layout()->addWidget(page);
+    if (sheet->isVisible())
+        page->show(); // a page built when its tab is shown
 }
 
 // The opened file's path goes to the clipboard (one link per data module).
@@ -297,10 +299,34 @@ void TfrmMain::buildPages()
     putPage(sheet("tsClub"), m_club);
     m_parametres = new ParametresPage(m_dm, nullptr);
     putPage(sheet("tsParametres"), m_parametres);
-    m_calcul = new CalculPage(m_dm, nullptr);
-    putPage(m_tsCalcul, m_calcul);
-    m_nonConformite = new NonConformitePage(m_dm, nullptr);
-    putPage(m_tsNonConformite, m_nonConformite);
+    m_filesOpen = true;
+    // The two large pages wait for their tab: the window opens at once,
+    // whatever the size of the register.
+    connect(m_pgcMain, &QTabWidget::currentChanged, this, [this](int index) {
+        QWidget *shown = m_pgcMain->widget(index);
+        if (shown == m_tsCalcul)
+            calculPage();
+        else if (shown == m_tsNonConformite)
+            nonConformitePage();
+    });
+}
+
+CalculPage *TfrmMain::calculPage()
+{
+    if (!m_calcul && m_filesOpen) {
+        m_calcul = new CalculPage(m_dm, nullptr);
+        putPage(m_tsCalcul, m_calcul);
+    }
+    return m_calcul;
+}
+
+NonConformitePage *TfrmMain::nonConformitePage()
+{
+    if (!m_nonConformite && m_filesOpen) {
+        m_nonConformite = new NonConformitePage(m_dm, nullptr);
+        putPage(m_tsNonConformite, m_nonConformite);
+    }
+    return m_nonConformite;
 }
 
 QCheckBox *TfrmMain::chkRechercheMaj() const

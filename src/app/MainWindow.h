@@ -77,8 +77,10 @@ public:
     IdentificationPage *identificationPage() const { return m_identification; }
     ClubPage *clubPage() const { return m_club; }
     ParametresPage *parametresPage() const { return m_parametres; }
-    CalculPage *calculPage() const { return m_calcul; }
-    NonConformitePage *nonConformitePage() const { return m_nonConformite; }
+    // The costing editor and the register are built when their tab is
+    // first shown, or here when asked for before.
+    CalculPage *calculPage();
+    NonConformitePage *nonConformitePage();
 
     // "Version 3.0.4.11 - <release>"
     static QString versionText();
@@ -125,6 +127,7 @@ private:
     ParametresPage *m_parametres = nullptr;
     CalculPage *m_calcul = nullptr;
     NonConformitePage *m_nonConformite = nullptr;
+    bool m_filesOpen = false; // the pages can be built
 };
 
 } // namespace olmu

@@ -1,7 +1,8 @@
 // Commands of the command-line tool olmu-cli, one file per command, each a
 // thin layer over the core: it reads its arguments, calls a rule and prints
-// the values it returns. Both files are opened exactly as the program opens
-// them before a command runs.
+// the values it returns. The files a command needs are opened (locked,
+// checked, upgraded) exactly as the program opens them before it runs; only
+// the table objects it reads are opened (cli/Dispatcher.cpp).
 #pragma once
 
 #include "storage/Datas_dmd.h"
@@ -33,7 +34,7 @@ int runExport(Context &ctx); // olmu-cli export PE_COMPTEUR liste|detail --out F
 int runAnalyse(Context &ctx); // olmu-cli analyse [--rows ...] [--cols ...] [--values ...] ...
 int runRegister(Context &ctx); // olmu-cli register
 int runUpload(Context &ctx); // olmu-cli upload
-int runUpdate(Context &ctx); // olmu-cli update --check
+int runUpdate(Context &ctx); // olmu-cli update --check (dm is null)
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

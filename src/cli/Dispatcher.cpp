@@ -1,5 +1,5 @@
-// Reads the command line, picks the command, opens both files, runs the
-// command.
+// Reads the command line, picks the command, opens the files it needs, runs
+// the command.
 #include "cli/Cli.h"
 #include "cli/CliArgs.h"
 
@@ -11,22 +11,52 @@ namespace olmu::cli {
 namespace {
 
 using Command = int (*)(Context &);
+using Table = DataTable *TdmdDatas::*;
+
+// The files a command opens; each is locked, checked and upgraded as the
+// program does, but only the table objects the command reads are opened.
+enum Files { None = 0, Main = 1, Quality = 2, Both = Main | Quality };
 
 struct Entry
 {
     const char *name;
     Command run;
-    bool opensFiles; // false: the command opens nothing itself
+    int files; // None: the command opens nothing itself
+    Table tables[2]; // table objects the command reads (null: none)
 };
 
 // Every command of the tool; add a line here (and one in CliArgs.cpp) for a
 // new one.
-constexpr Entry Commands[] = {
-    {"open", runOpen, true},         {"cost", runCost, true},       {"periods", runPeriods, true},
-    {"backup", runBackup, true},     {"restore", runRestore, false}, {"register", runRegister, true},
-    {"upload", runUpload, true},     {"update", runUpdate, true},   {"report", runReport, true},
-    {"export", runExport, true},     {"analyse", runAnalyse, true},
+const Entry Commands[] = {
+    {"open", runOpen, Both, {}},
+    {"cost", runCost, Main, {}},
+    {"periods", runPeriods, Quality, {&TdmdDatas::tblPeriodeQualite}},
+    {"backup", runBackup, Both, {}},
+    {"restore", runRestore, None, {}},
+    {"register", runRegister, Main, {&TdmdDatas::tblEtablissement}},
+    {"upload", runUpload, Both, {&TdmdDatas::tblEtablissement}},
+    {"update", runUpdate, None, {}},
+    {"report", runReport, Both, {}},
+    {"export", runExport, Quality, {}},
+    {"analyse", runAnalyse, Quality, {}},
 };
+
+// Opens what `entry` needs; false with the message in `error`.
+bool openFor(const Entry &entry, TdmdDatas &dm, QString *error)
+{
+    // The main file first: when both are missing, only its message shows.
+    if ((entry.files & Main)
+        && !dm.OuvreBaseDonnees(error, TdmdDatas::Ouverture::FichierSeul))
+        return false;
+    if ((entry.files & Quality)
+        && !dm.OuvreBaseQualite(error, TdmdDatas::Ouverture::FichierSeul))
+        return false;
+    for (Table table : entry.tables) {
+        if (table && !dm.ouvreTable(dm.*table, error))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -65,14 +95,14 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
         commandArgs << QStringLiteral("--json");
 
     int rc = 1;
-    if (!entry->opensFiles) {
+    if (entry->files == None) {
         Context ctx {nullptr, out, err, commandArgs, dataDir};
         rc = entry->run(ctx);
     } else {
         TdmdDatas dm;
         dm.setDataDir(dataDir);
         QString error;
-        if (!dm.OuvreBaseDonnees(&error) || !dm.OuvreBaseQualite(&error)) {
+        if (!openFor(*entry, dm, &error)) {
             err << error << '\n';
             err.flush();
             return 1;

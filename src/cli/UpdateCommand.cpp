@@ -29,7 +29,7 @@ int runUpdate(Context &ctx)
         return 1;
     }
     const net::NetworkSettings settings
-        = net::NetworkSettings::load(cliSettingsFile(ctx.dm->dataDir()));
+        = net::NetworkSettings::load(cliSettingsFile(ctx.dataDir));
     net::Transfer transfer;
     transfer.setCaFile(settings.caFile);
     const QString current = QString::fromLatin1(OLMU_FILE_VERSION);

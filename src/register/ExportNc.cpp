@@ -1,9 +1,9 @@
 #include "register/ExportNc.h"
 
 #include "register/AnalyseNc.h"
-#include "register/ClasseurXlsx.h"
 #include "register/LectureSqlite.h"
 #include "register/Pivot.h"
+#include "report/ClasseurXlsx.h"
 
 #include <QDir>
 

@@ -238,22 +238,76 @@ bool CalculePeriodes(DataTable *periodes)
     if (!ValideSaisie(periodes))
         return false; // the pending edit stays for the user to correct
     // All the periods or none: a stop midway leaves every period as it was.
+    // One count and one update, each prepared once; a period whose figures
+    // do not change is not written.
     QSqlDatabase db = periodes->database();
     const bool transaction = db.transaction();
-    bool ok = true;
+    QSqlQuery compte(db);
+    QSqlQuery ecrit(db);
+    bool ok = compte.prepare(QStringLiteral("Select count(NC_COMPTEUR) from NonConformite"
+                                            " where (NC_DATE between ? and ?)"))
+        && ecrit.prepare(QStringLiteral(
+            "Update Periode set PE_NB_NC = ?, PE_PCT_NC = ? where PE_COMPTEUR = ?"));
+    QString echec;
+    if (!ok)
+        echec = (compte.lastError().type() != QSqlError::NoError ? compte : ecrit).lastError().text();
+    bool ecrites = false;
     for (int row = 0; ok && row < periodes->recordCount(); ++row) {
         if (periodes->valueAt(row, QStringLiteral("PE_TERMINEE")).toBool())
             continue;
-        ok = periodes->setCurrentRow(row) && CalculePeriode(periodes);
+        const QVariant debut = periodes->valueAt(row, QStringLiteral("PE_DEBUT"));
+        const QVariant fin = periodes->valueAt(row, QStringLiteral("PE_FIN"));
+        const QVariant ancienNb = periodes->valueAt(row, QStringLiteral("PE_NB_NC"));
+        const QVariant ancienTaux = periodes->valueAt(row, QStringLiteral("PE_PCT_NC"));
+        QVariant nbNc = ancienNb;
+        if (!debut.isNull() && !fin.isNull()) {
+            compte.addBindValue(isoDate(debut.toDate()));
+            compte.addBindValue(isoDate(fin.toDate()));
+            if (!compte.exec()) {
+                echec = compte.lastError().text();
+                ok = false;
+                break;
+            }
+            nbNc = qint64(compte.next() ? compte.value(0).toLongLong() : 0);
+            compte.finish();
+        }
+        const QVariant prep = periodes->valueAt(row, QStringLiteral("PE_NB_PREP"));
+        const qint64 nbPrep = prep.isNull() ? 0 : qint64(prep.toDouble());
+        // Without a count there is nothing to divide: the rate stays as it was.
+        QVariant taux = ancienTaux;
+        if (nbPrep > 0 && !nbNc.isNull())
+            taux = Arrondi(3, nbNc.toDouble() / double(nbPrep) * 100.0);
+        const bool memeNb = nbNc.isNull() == ancienNb.isNull()
+            && (nbNc.isNull() || nbNc.toLongLong() == ancienNb.toLongLong());
+        const bool memeTaux = taux.isNull() == ancienTaux.isNull()
+            && (taux.isNull() || taux.toDouble() == ancienTaux.toDouble());
+        if (memeNb && memeTaux)
+            continue;
+        ecrit.addBindValue(nbNc.isNull() ? QVariant(QMetaType::fromType<qint64>())
+                                         : QVariant(nbNc.toLongLong()));
+        ecrit.addBindValue(taux.isNull() ? QVariant(QMetaType::fromType<double>())
+                                         : QVariant(taux.toDouble()));
+        ecrit.addBindValue(periodes->keyAt(row));
+        if (!ecrit.exec()) {
+            echec = ecrit.lastError().text();
+            ok = false;
+            break;
+        }
+        ecrites = true;
     }
+    compte.finish();
+    ecrit.finish();
     if (ok && transaction)
         ok = db.commit();
     if (!ok) {
-        periodes->cancel();
+        if (echec.isEmpty())
+            echec = db.lastError().text();
         if (transaction)
             db.rollback();
-        periodes->refresh(); // what the file holds again
+        periodes->reportWriteFailure(echec);
     }
+    if (ecrites || !ok)
+        periodes->refresh(); // what the file holds now
     periodes->last();
     return ok;
 }

@@ -1,5 +1,7 @@
 #include "report/ReportRender.h"
 
+#include "report/ClasseurXlsx.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -284,100 +285,45 @@ bool writeXlsx(const Document &doc, const QString &fileName, QString *error)
 {
     if (!canWrite(fileName, error))
         return false;
-#ifdef Q_OS_WIN
-    // the library opens its file through the wide-character API from UTF-8
-    const QByteArray path = QDir::toNativeSeparators(fileName).toUtf8();
-#else
-    const QByteArray path = QFile::encodeName(fileName);
-#endif
-    lxw_workbook *workbook = workbook_new(path.constData());
-    if (!workbook) {
-        if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
-                         .arg(QDir::toNativeSeparators(fileName));
+    ClasseurXlsx classeur;
+    const QString sheet = doc.title.trimmed().isEmpty() ? QStringLiteral("Rapport") : doc.title;
+    if (!classeur.ouvre(fileName, sheet, {}, error, ClasseurXlsx::Presentation::Etat))
         return false;
-    }
-    QString sheetName = doc.title.left(31);
-    for (const QChar c : QStringLiteral("[]:*?/\\"))
-        sheetName.replace(c, QLatin1Char(' '));
-    if (sheetName.trimmed().isEmpty())
-        sheetName = QStringLiteral("Rapport");
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.toUtf8().constData());
-    lxw_format *bold = workbook_add_format(workbook);
-    format_set_bold(bold);
-    lxw_format *heading = workbook_add_format(workbook);
-    format_set_bold(heading);
-    format_set_bg_color(heading, 0xF0F0F0);
-    format_set_border(heading, LXW_BORDER_THIN);
-    lxw_format *dateFormat = workbook_add_format(workbook);
-    format_set_num_format(dateFormat, "dd/mm/yyyy");
-    lxw_format *numberFormat = workbook_add_format(workbook);
-    format_set_num_format(numberFormat, "#,##0.00");
-
-    QList<double> widths;
-    auto widen = [&](int col, int chars) {
-        while (widths.size() <= col)
-            widths.append(8);
-        widths[col] = std::min(60.0, std::max(widths[col], chars * 1.1 + 2));
-    };
-    lxw_row_t row = 0;
     for (const Table &table : doc.tables) {
         if (!table.title.isEmpty()) {
-            worksheet_write_string(sheet, row, 0, table.title.toUtf8().constData(), bold);
-            ++row;
+            classeur.gras(0, table.title);
+            classeur.finLigne();
         }
-        for (int c = 0; c < table.header.size(); ++c) {
-            worksheet_write_string(sheet, row, lxw_col_t(c), table.header.at(c).toUtf8().constData(),
-                                   heading);
-            widen(c, int(table.header.at(c).size()));
-        }
+        for (int c = 0; c < table.header.size(); ++c)
+            classeur.entete(c, table.header.at(c));
         if (!table.header.isEmpty())
-            ++row;
+            classeur.finLigne();
         for (const QVariantList &values : table.rows) {
             for (int c = 0; c < values.size(); ++c) {
                 const QVariant &v = values.at(c);
-                const lxw_col_t col = lxw_col_t(c);
                 switch (v.typeId()) {
                 case QMetaType::Double:
-                    worksheet_write_number(sheet, row, col, v.toDouble(), numberFormat);
-                    widen(c, 12);
+                    classeur.nombre(c, v.toDouble(), 2);
                     break;
                 case QMetaType::Int:
                 case QMetaType::LongLong:
                 case QMetaType::UInt:
                 case QMetaType::ULongLong:
-                    worksheet_write_number(sheet, row, col, v.toDouble(), nullptr);
+                    classeur.nombre(c, v.toDouble());
                     break;
-                case QMetaType::QDate: {
-                    const QDate d = v.toDate();
-                    if (d.isValid()) {
-                        lxw_datetime dt {d.year(), d.month(), d.day(), 0, 0, 0};
-                        worksheet_write_datetime(sheet, row, col, &dt, dateFormat);
-                        widen(c, 10);
-                    }
+                case QMetaType::QDate:
+                    classeur.date(c, v.toDate());
                     break;
-                }
                 default:
-                    if (!v.isNull() && !v.toString().isEmpty()) {
-                        worksheet_write_string(sheet, row, col, v.toString().toUtf8().constData(),
-                                               nullptr);
-                        widen(c, int(v.toString().size()));
-                    }
+                    if (!v.isNull())
+                        classeur.texte(c, v.toString());
                 }
             }
-            ++row;
+            classeur.finLigne();
         }
-        ++row; // a blank row between tables
+        classeur.finLigne(); // a blank row between tables
     }
-    for (int c = 0; c < widths.size(); ++c)
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths.at(c), nullptr);
-    if (workbook_close(workbook) != LXW_NO_ERROR) {
-        if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
-                         .arg(QDir::toNativeSeparators(fileName));
-        return false;
-    }
-    return true;
+    return classeur.ferme(error);
 }
 
 bool writeDocument(const Document &doc, const QString &fileName, QStringList *written,

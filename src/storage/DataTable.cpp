@@ -93,7 +93,7 @@ void DataTable::setOrderBy(const QString &field, bool descending)
         return;
     m_orderBy = field;
     m_orderDesc = descending;
-    if (isOpen())
+    if (isOpen() && (!m_keysPending || isWatched()))
         reloadKeepingKey(currentKey());
 }
 
@@ -101,7 +101,7 @@ void DataTable::setFilter(const QString &condition, const QVariantList &values)
 {
     m_filter = condition;
     m_filterValues = values;
-    if (isOpen())
+    if (isOpen() && (!m_keysPending || isWatched()))
         reloadKeepingKey(currentKey());
 }
 
@@ -134,6 +134,7 @@ void DataTable::addLookup(const QString &name, const QString &keyField,
                           const QString &lookupConnection, const QString &lookupTable,
                           const QString &lookupKeyField, const QString &resultField)
 {
+    m_shownColumnsValid = false;
     Lookup lk;
     lk.keyField = keyField;
     lk.connection = lookupConnection;
@@ -202,6 +203,9 @@ bool DataTable::open()
         return false;
     }
     beginResetModel();
+    // Columns asked for by views stay asked for when the table reopens.
+    if (fields != m_fields)
+        m_asked.clear();
     m_fields = fields;
     m_kinds = kinds;
     m_widths = widths;
@@ -209,16 +213,58 @@ bool DataTable::open()
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields.at(i), i);
     m_keyField = m_fields.first();
+    m_shownColumnsValid = false;
     m_state = Browse;
     for (auto &lk : m_lookups)
         lk.loaded = false;
-    loadKeys();
-    m_current = m_keys.isEmpty() ? -1 : 0;
+    // The keys wait for their first use: a large table nobody looks at
+    // costs nothing to open.
+    m_keys.clear();
+    m_cache.clear();
+    m_shown.clear();
+    m_current = -1;
+    m_keysPending = true;
+    const bool watched = isWatched();
+    if (watched)
+        ensureKeys();
     endResetModel();
     emit stateChanged(m_state);
-    emit reloaded();
-    emit currentRowChanged(m_current);
+    if (watched) {
+        emit reloaded();
+        emit currentRowChanged(m_current);
+    }
     return true;
+}
+
+bool DataTable::isWatched() const
+{
+    int details = 0;
+    for (const QPointer<DataTable> &d : m_details) {
+        if (!d)
+            continue;
+        if (d->isOpen() && !d->m_keysPending)
+            return true; // a detail showing rows follows this cursor
+        ++details;
+    }
+    // Each detail listens to both signals; any other listener reads rows.
+    return receivers(SIGNAL(currentRowChanged(int))) > details
+        || receivers(SIGNAL(reloaded())) > details;
+}
+
+void DataTable::ensureKeys() const
+{
+    if (!m_keysPending)
+        return;
+    auto *self = const_cast<DataTable *>(this);
+    self->m_keysPending = false;
+    self->loadKeys();
+    self->m_current = m_keys.isEmpty() ? -1 : 0;
+}
+
+int DataTable::currentRow() const
+{
+    ensureKeys();
+    return m_current;
 }
 
 void DataTable::close()
@@ -227,7 +273,9 @@ void DataTable::close()
         return;
     beginResetModel();
     m_keys.clear();
+    m_keysPending = false;
     m_cache.clear();
+    m_shown.clear();
     m_buffer.clear();
     m_touched.clear();
     m_current = -1;
@@ -238,8 +286,8 @@ void DataTable::close()
 
 void DataTable::refresh()
 {
-    if (!isOpen())
-        return;
+    if (!isOpen() || (m_keysPending && !isWatched()))
+        return; // rows nobody read yet: they will be read as they are then
     if (isEditing() && !post())
         return; // the pending edit stays on screen
     reloadKeepingKey(currentKey());
@@ -267,8 +315,10 @@ QString DataTable::whereClause(QVariantList &binds) const
 
 void DataTable::loadKeys()
 {
+    m_keysPending = false;
     m_keys.clear();
     m_cache.clear();
+    m_shown.clear();
     m_lastMasterValue = masterValue();
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table));
@@ -330,8 +380,8 @@ QVariant DataTable::masterValue() const
 
 void DataTable::onMasterChanged()
 {
-    if (!isOpen())
-        return;
+    if (!isOpen() || (m_keysPending && !isWatched()))
+        return; // the master's value is taken when the rows are read
     const QVariant mv = masterValue();
     if (mv == m_lastMasterValue && mv.isNull() == m_lastMasterValue.isNull())
         return;
@@ -465,52 +515,121 @@ QVariant DataTable::toStorage(FieldKind kind, const QVariant &value)
     return value;
 }
 
-void DataTable::fetchBlock(int row) const
+void DataTable::fetchBlock(int row, bool shownOnly) const
 {
     if (m_cache.size() > CacheLimit)
         m_cache.clear();
+    if (m_shown.size() > CacheLimit)
+        m_shown.clear();
     const int from = qMax(0, row - BlockBefore);
     const int to = qMin(int(m_keys.size()) - 1, row + BlockAfter);
     QVariantList wanted;
     for (int r = from; r <= to; ++r) {
         const qint64 k = m_keys.at(r);
-        if (k >= 0 && !m_cache.contains(k))
-            wanted.append(k);
+        if (k < 0 || m_cache.contains(k))
+            continue;
+        if (shownOnly) {
+            auto it = m_shown.constFind(k);
+            if (it != m_shown.constEnd() && it->read == m_asked.size())
+                continue;
+        }
+        wanted.append(k);
     }
     if (wanted.isEmpty())
         return;
-    QStringList marks;
+    // A block read for a view converts only the columns views ask for.
+    QVector<int> read;
+    if (shownOnly) {
+        read = m_asked;
+    } else {
+        for (int i = 0; i < m_fields.size(); ++i)
+            read.append(i);
+    }
+    QStringList columns, marks;
+    for (int i : std::as_const(read))
+        columns.append(quoted(m_fields.at(i)));
     marks.reserve(wanted.size());
     for (int i = 0; i < wanted.size(); ++i)
         marks.append(QStringLiteral("?"));
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 IN (%3)")
-                  .arg(quoted(m_table), quoted(m_keyField), marks.join(QLatin1Char(','))));
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
+                  .arg(columns.join(QLatin1Char(',')), quoted(m_table), quoted(m_keyField),
+                       marks.join(QLatin1Char(','))));
     for (const QVariant &k : wanted)
         q.addBindValue(k);
     if (!q.exec())
         return;
-    const QSqlRecord rec = q.record();
-    QVector<int> map(m_fields.size(), -1);
-    for (int i = 0; i < m_fields.size(); ++i)
-        map[i] = rec.indexOf(m_fields.at(i));
     while (q.next()) {
         QVector<QVariant> values(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i) {
-            values[i] = map[i] < 0 ? QVariant() : fromStorage(m_kinds.at(i), q.value(map[i]));
+        for (int c = 0; c < read.size(); ++c) {
+            const int i = read.at(c);
+            values[i] = fromStorage(m_kinds.at(i), q.value(c));
             if (i > 0 && m_kinds.at(i) == IntegerField && !values.at(i).isNull()) {
                 const qint64 v = values.at(i).toLongLong();
                 if (v < IntegerMin || v > IntegerMax)
                     values[i] = QVariant(); // beyond the column's range: invalid
             }
         }
-        m_cache.insert(values.value(0).toLongLong(), values);
+        const qint64 key = values.value(0).toLongLong();
+        if (shownOnly)
+            m_shown.insert(key, ShownRow {values, int(read.size())});
+        else
+            m_cache.insert(key, values);
     }
+}
+
+const QVector<QVariant> *DataTable::shownRowValues(int row, int stored) const
+{
+    if (row < 0 || row >= m_keys.size())
+        return nullptr;
+    if (row == m_current && isEditing())
+        return &m_buffer;
+    const qint64 key = m_keys.at(row);
+    auto full = m_cache.constFind(key);
+    if (full != m_cache.constEnd())
+        return &full.value();
+    if (m_asked.isEmpty())
+        m_asked.append(0); // the key, to file the rows read
+    if (stored > 0 && !m_asked.contains(stored))
+        m_asked.append(stored);
+    auto it = m_shown.constFind(key);
+    if (it == m_shown.constEnd() || it->read < m_asked.size()) {
+        fetchBlock(row, true);
+        it = m_shown.constFind(key);
+        if (it == m_shown.constEnd())
+            return nullptr;
+    }
+    return &it->values;
+}
+
+const QVector<DataTable::ShownColumn> &DataTable::shownColumns() const
+{
+    if (!m_shownColumnsValid) {
+        m_shownColumns.clear();
+        const int count = columnCount();
+        for (int column = 0; column < count; ++column) {
+            ShownColumn c;
+            c.field = fieldOfColumn(column);
+            auto lk = m_lookups.constFind(c.field);
+            if (lk != m_lookups.constEnd()) {
+                c.lookup = &lk.value();
+                c.kind = TextField;
+                c.stored = m_fieldIndex.value(lk->keyField, -1);
+            } else {
+                c.stored = m_fieldIndex.value(c.field, -1);
+                c.kind = c.stored < 0 ? TextField : m_kinds.at(c.stored);
+            }
+            m_shownColumns.append(c);
+        }
+        m_shownColumnsValid = true;
+    }
+    return m_shownColumns;
 }
 
 const QVector<QVariant> *DataTable::rowValues(int row) const
 {
+    ensureKeys();
     if (row < 0 || row >= m_keys.size())
         return nullptr;
     if (row == m_current && isEditing())
@@ -518,7 +637,7 @@ const QVector<QVariant> *DataTable::rowValues(int row) const
     const qint64 key = m_keys.at(row);
     auto it = m_cache.constFind(key);
     if (it == m_cache.constEnd()) {
-        fetchBlock(row);
+        fetchBlock(row, false);
         it = m_cache.constFind(key);
         if (it == m_cache.constEnd())
             return nullptr;
@@ -574,6 +693,7 @@ QVariant DataTable::valueAt(int row, const QString &field) const
 
 QVariant DataTable::value(const QString &field) const
 {
+    ensureKeys();
     return valueAt(m_current, field);
 }
 
@@ -596,11 +716,13 @@ bool DataTable::boolean(const QString &field) const
 
 qint64 DataTable::currentKey() const
 {
+    ensureKeys();
     return keyAt(m_current);
 }
 
 qint64 DataTable::keyAt(int row) const
 {
+    ensureKeys();
     if (row < 0 || row >= m_keys.size())
         return 0;
     const qint64 k = m_keys.at(row);
@@ -609,6 +731,7 @@ qint64 DataTable::keyAt(int row) const
 
 int DataTable::rowOfKey(qint64 key) const
 {
+    ensureKeys();
     return key <= 0 ? -1 : int(m_keys.indexOf(key));
 }
 
@@ -616,6 +739,7 @@ int DataTable::rowOfKey(qint64 key) const
 
 int DataTable::recordCount() const
 {
+    ensureKeys();
     return int(m_keys.size());
 }
 
@@ -629,6 +753,7 @@ void DataTable::setCurrentInternal(int row)
 
 bool DataTable::setCurrentRow(int row)
 {
+    ensureKeys();
     if (!isOpen() || row < 0 || row >= m_keys.size())
         return false;
     if (row == m_current)
@@ -661,18 +786,21 @@ bool DataTable::last()
 }
 bool DataTable::next()
 {
+    ensureKeys();
     if (m_current + 1 >= recordCount())
         return false;
     return setCurrentRow(m_current + 1);
 }
 bool DataTable::prior()
 {
+    ensureKeys();
     if (m_current <= 0)
         return false;
     return setCurrentRow(m_current - 1);
 }
 bool DataTable::isLast() const
 {
+    ensureKeys();
     return m_current < 0 || m_current == recordCount() - 1;
 }
 
@@ -688,6 +816,7 @@ void DataTable::setState(State s)
 
 void DataTable::edit()
 {
+    ensureKeys();
     if (m_state != Browse || m_current < 0)
         return;
     const QVector<QVariant> *values = rowValues(m_current);
@@ -698,6 +827,7 @@ void DataTable::edit()
 
 bool DataTable::append()
 {
+    ensureKeys();
     if (!isOpen())
         return false;
     if (isEditing() && !post()) {
@@ -736,6 +866,7 @@ bool DataTable::append()
 
 bool DataTable::setValue(const QString &field, const QVariant &value)
 {
+    ensureKeys();
     if (!isOpen() || m_current < 0 || m_lookups.contains(field))
         return false;
     // The row of a refused append is not there: what was meant for it must
@@ -811,6 +942,7 @@ bool DataTable::postDetails()
 
 bool DataTable::post()
 {
+    ensureKeys();
     if (!isEditing())
         return true;
     QSqlQuery q(database());
@@ -837,6 +969,7 @@ bool DataTable::post()
                 return failPost(q.lastError().text());
         }
         m_cache.remove(key);
+        m_shown.remove(key);
         m_buffer.clear();
         m_touched.clear();
         setState(Browse);
@@ -891,6 +1024,7 @@ bool DataTable::post()
 
 void DataTable::cancel()
 {
+    ensureKeys();
     if (m_state == Edit) {
         m_buffer.clear();
         m_touched.clear();
@@ -916,6 +1050,7 @@ void DataTable::cancel()
 
 bool DataTable::remove()
 {
+    ensureKeys();
     if (m_state == Insert) {
         cancel();
         return true;
@@ -939,6 +1074,7 @@ bool DataTable::remove()
     beginRemoveRows(QModelIndex(), row, row);
     m_keys.removeAt(row);
     m_cache.remove(key);
+    m_shown.remove(key);
     m_current = m_keys.isEmpty() ? -1 : qMin(row, int(m_keys.size()) - 1);
     endRemoveRows();
     emit afterDelete();
@@ -948,6 +1084,7 @@ bool DataTable::remove()
 
 bool DataTable::isModified() const
 {
+    ensureKeys();
     for (int i = 0; i < m_touched.size(); ++i) {
         if (!m_touched.at(i))
             continue;
@@ -965,6 +1102,7 @@ bool DataTable::locate(const QString &field, const QVariant &value, LocateOption
 {
     if (!isOpen() || !m_fieldIndex.contains(field))
         return false;
+    ensureKeys();
     const FieldKind kind = fieldKind(field);
     QVariantList binds;
     QString where = whereClause(binds);
@@ -1005,6 +1143,7 @@ bool DataTable::locate(const QString &field, const QVariant &value, LocateOption
 
 bool DataTable::locateKey(qint64 key)
 {
+    ensureKeys();
     const int row = rowOfKey(key);
     if (row < 0)
         return false;
@@ -1017,6 +1156,8 @@ void DataTable::setVisibleFields(const QStringList &fields)
 {
     beginResetModel();
     m_visible = fields;
+    m_shownColumnsValid = false;
+    m_shown.clear();
     endResetModel();
 }
 
@@ -1027,7 +1168,13 @@ QStringList DataTable::visibleFields() const
 
 QString DataTable::fieldOfColumn(int column) const
 {
-    return visibleFields().value(column);
+    if (!m_visible.isEmpty())
+        return m_visible.value(column);
+    if (column < 0)
+        return QString();
+    if (column < m_fields.size())
+        return m_fields.at(column);
+    return m_lookupNames.value(column - m_fields.size());
 }
 
 int DataTable::columnOfField(const QString &field) const
@@ -1037,26 +1184,39 @@ int DataTable::columnOfField(const QString &field) const
 
 int DataTable::rowCount(const QModelIndex &parent) const
 {
+    ensureKeys();
     return parent.isValid() ? 0 : int(m_keys.size());
 }
 
 int DataTable::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(visibleFields().size());
+    if (parent.isValid())
+        return 0;
+    return int(m_visible.isEmpty() ? m_fields.size() + m_lookupNames.size() : m_visible.size());
 }
 
 QVariant DataTable::data(const QModelIndex &index, int role) const
 {
+    ensureKeys();
     if (!index.isValid() || index.row() >= m_keys.size())
         return QVariant();
-    const QString field = fieldOfColumn(index.column());
-    if (field.isEmpty())
+    const QVector<ShownColumn> &columns = shownColumns();
+    if (index.column() < 0 || index.column() >= columns.size())
         return QVariant();
-    const bool lookup = m_lookups.contains(field);
-    const FieldKind kind = lookup ? TextField : fieldKind(field);
+    const ShownColumn &column = columns.at(index.column());
+    if (column.field.isEmpty())
+        return QVariant();
+    const FieldKind kind = column.kind;
+    auto shownValue = [&]() -> QVariant {
+        const QVector<QVariant> *values = shownRowValues(index.row(), column.stored);
+        const QVariant stored = values && column.stored >= 0 && column.stored < values->size()
+            ? values->at(column.stored)
+            : QVariant();
+        return column.lookup ? lookupValueFor(*column.lookup, stored) : stored;
+    };
     switch (role) {
     case Qt::DisplayRole: {
-        const QVariant v = valueAt(index.row(), field);
+        const QVariant v = shownValue();
         if (v.isNull())
             return QString();
         switch (kind) {
@@ -1071,10 +1231,10 @@ QVariant DataTable::data(const QModelIndex &index, int role) const
         }
     }
     case Qt::EditRole:
-        return valueAt(index.row(), field);
+        return shownValue();
     case Qt::CheckStateRole:
         if (kind == BoolField)
-            return valueAt(index.row(), field).toBool() ? Qt::Checked : Qt::Unchecked;
+            return shownValue().toBool() ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::TextAlignmentRole:
         if (kind == IntegerField || kind == FloatField)
@@ -1087,6 +1247,7 @@ QVariant DataTable::data(const QModelIndex &index, int role) const
 
 bool DataTable::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    ensureKeys();
     if (m_readOnly || !index.isValid() || index.row() >= m_keys.size())
         return false;
     const QString field = fieldOfColumn(index.column());

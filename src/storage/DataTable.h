@@ -6,8 +6,10 @@
 // master's current key), can be filtered and ordered, locates rows, and
 // computes look-up display fields (suffix "_LK") that read a key as a name.
 //
-// Rows are loaded lazily: only the keys of the visible set are read at once,
-// the field values are fetched by blocks as they are needed, so a table of
+// Rows are loaded lazily: opening reads the columns only; the keys of the
+// visible set are read at their first use (at once when something already
+// follows the table), the field values by blocks as they are needed, and a
+// block read for a view converts only the columns views show, so a table of
 // 100 000 rows opens and scrolls without delay.
 //
 // Values are typed from the declared column types: INTEGER columns read as
@@ -105,7 +107,7 @@ public:
     // ---- cursor --------------------------------------------------------
     int recordCount() const; // rows of the set, the row being inserted included
     bool isEmpty() const { return recordCount() == 0; }
-    int currentRow() const { return m_current; } // -1 when there is none
+    int currentRow() const; // -1 when there is none
     // Moves the cursor; a pending edit or insert is posted first.
     bool setCurrentRow(int row);
     bool first();
@@ -177,6 +179,9 @@ public:
 
     // The message of a failed post of this table.
     QString messageEchec() const;
+    // A rule wrote rows of this table outside the cursor and failed: the
+    // engine's reason becomes lastError() and postFailed() reports it.
+    void reportWriteFailure(const QString &engineText) { failPost(engineText); }
 
     // Converts a value as stored by SQLite to the field's type. An integer
     // stored beyond the range of the column's type (a huge real, a text that
@@ -202,11 +207,35 @@ private:
         mutable QHash<qint64, QString> names;
     };
 
+    // What a view's column shows: the stored field it reads (the key of a
+    // look-up), its kind, its look-up.
+    struct ShownColumn
+    {
+        QString field;
+        int stored = -1;
+        FieldKind kind = TextField;
+        const Lookup *lookup = nullptr;
+    };
+    const QVector<ShownColumn> &shownColumns() const;
+    // Values of a row for a view that shows the stored field `stored`: only
+    // the columns views ask for are read and converted, unless the whole
+    // row was already read.
+    const QVector<QVariant> *shownRowValues(int row, int stored) const;
+    struct ShownRow
+    {
+        QVector<QVariant> values;
+        int read = 0; // the first `read` columns of m_asked are filled
+    };
+
     void loadKeys();
+    // Reads the row set now when open() left it to the first use.
+    void ensureKeys() const;
+    // Something besides an unread detail follows this table's cursor.
+    bool isWatched() const;
     QString orderClause() const;
     void reloadKeepingKey(qint64 key);
     const QVector<QVariant> *rowValues(int row) const;
-    void fetchBlock(int row) const;
+    void fetchBlock(int row, bool shownOnly) const;
     QVariant storedValue(int row, int fieldIdx) const;
     QVariant lookupValue(int row, const Lookup &lk) const;
     QVariant lookupValueFor(const Lookup &lk, const QVariant &key) const;
@@ -244,7 +273,13 @@ private:
     QVariant m_lastMasterValue;
 
     QVector<qint64> m_keys; // row set, in order; -1 marks the row being inserted
+    // The row set is read at its first use (open() reads only the columns).
+    bool m_keysPending = false;
     mutable QHash<qint64, QVector<QVariant>> m_cache;
+    mutable QHash<qint64, ShownRow> m_shown; // rows read for views
+    mutable QVector<int> m_asked; // stored columns views asked for, in order
+    mutable QVector<ShownColumn> m_shownColumns;
+    mutable bool m_shownColumnsValid = false;
     QVector<QVariant> m_buffer; // pending values while editing or inserting
     QVector<bool> m_touched;
     int m_current = -1;

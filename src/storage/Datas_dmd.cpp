@@ -207,7 +207,7 @@ bool openTables(const QList<DataTable *> &tables, QString *error)
 }
 } // namespace
 
-bool TdmdDatas::OuvreBaseDonnees(QString *error)
+bool TdmdDatas::OuvreBaseDonnees(QString *error, Ouverture ouverture)
 {
     const QString path = QDir::toNativeSeparators(mainFilePath());
     emit fileOpened(path);
@@ -230,10 +230,12 @@ bool TdmdDatas::OuvreBaseDonnees(QString *error)
         closeConnection(m_mainTables, QString::fromLatin1(MainConnection));
         return false;
     }
+    if (ouverture == Ouverture::FichierSeul)
+        return true;
     return openTables(m_mainTables, error);
 }
 
-bool TdmdDatas::OuvreBaseQualite(QString *error)
+bool TdmdDatas::OuvreBaseQualite(QString *error, Ouverture ouverture)
 {
     const QString path = QDir::toNativeSeparators(qualityFilePath());
     emit fileOpened(path);
@@ -256,7 +258,30 @@ bool TdmdDatas::OuvreBaseQualite(QString *error)
         closeConnection(m_qualityTables, QString::fromLatin1(QualityConnection));
         return false;
     }
+    if (ouverture == Ouverture::FichierSeul)
+        return true;
     return openTables(m_qualityTables, error);
+}
+
+bool TdmdDatas::ouvreTable(DataTable *table, QString *error)
+{
+    if (!table)
+        return false;
+    if (table->isOpen())
+        return true;
+    if (!table->database().isOpen()) {
+        if (error)
+            *error = QStringLiteral("Connexion %1 fermée").arg(table->connectionName());
+        return false;
+    }
+    if (table->master() && !ouvreTable(table->master(), error))
+        return false;
+    if (!table->open()) {
+        if (error)
+            *error = table->lastError();
+        return false;
+    }
+    return true;
 }
 
 bool TdmdDatas::sauvegarde(bool seulementPremierDuJour, QStringList *written, QString *error)

@@ -33,11 +33,21 @@ public:
     QSqlDatabase dbMain() const;
     QSqlDatabase dbQualite() const;
 
+    // What an opening prepares besides the file itself (its lock, checks
+    // and upgrade always run).
+    enum class Ouverture {
+        AvecTables, // every table object of the file is opened too
+        FichierSeul // no table object: open those needed with ouvreTable()
+    };
+
     // Open (or reopen) a file, create or upgrade its tables, open its table
     // objects. On failure they return false and `error` holds the French
     // message to show (the missing-file message, or the engine's error).
-    bool OuvreBaseDonnees(QString *error = nullptr);
-    bool OuvreBaseQualite(QString *error = nullptr);
+    bool OuvreBaseDonnees(QString *error = nullptr, Ouverture ouverture = Ouverture::AvecTables);
+    bool OuvreBaseQualite(QString *error = nullptr, Ouverture ouverture = Ouverture::AvecTables);
+    // Opens one table object of a file already open (with its masters
+    // first); false with the reason in `error` otherwise.
+    bool ouvreTable(DataTable *table, QString *error = nullptr);
     // Why the last opening failed (Aucun after a success).
     storage::EchecOuverture dernierEchec() const { return m_echec; }
     // Snapshot of both open files into the backup folder beside them

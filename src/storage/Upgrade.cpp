@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <functional>
@@ -80,39 +81,53 @@ struct Checks
     QSqlDatabase db;
     bool failed = false;
     QString error;
+    // The file's catalogue and the columns of the tables asked about, read
+    // once ("table:name" / "index:name", names in lower case).
+    bool catalogueRead = false;
+    QSet<QString> catalogue;
+    QHash<QString, QSet<QString>> columns;
 
-    bool exists(const QString &sql, const QVariantList &values)
+    bool inCatalogue(const QString &type, const QString &name)
     {
         if (failed)
             return true;
-        QSqlQuery q(db);
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        if (!q.exec() || !q.next()) {
-            failed = true;
-            error = engineText(q.lastError());
-            return true;
+        if (!catalogueRead) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("select type, name from sqlite_master"))) {
+                failed = true;
+                error = engineText(q.lastError());
+                return true;
+            }
+            while (q.next())
+                catalogue.insert(q.value(0).toString() + QLatin1Char(':')
+                                 + q.value(1).toString().toLower());
+            catalogueRead = true;
         }
-        return q.value(0).toLongLong() > 0;
+        return catalogue.contains(type + QLatin1Char(':') + name.toLower());
     }
-    bool table(const QString &name)
-    {
-        return exists(QStringLiteral("select count(*) from sqlite_master "
-                                     "where type = 'table' and lower(name) = lower(?)"),
-                      {name});
-    }
-    bool index(const QString &name)
-    {
-        return exists(QStringLiteral("select count(*) from sqlite_master "
-                                     "where type = 'index' and lower(name) = lower(?)"),
-                      {name});
-    }
+    bool table(const QString &name) { return inCatalogue(QStringLiteral("table"), name); }
+    bool index(const QString &name) { return inCatalogue(QStringLiteral("index"), name); }
     bool column(const QString &tableName, const QString &name)
     {
-        return exists(QStringLiteral("select count(*) from pragma_table_info(?) "
-                                     "where lower(name) = lower(?)"),
-                      {tableName, name});
+        if (failed)
+            return true;
+        const QString key = tableName.toLower();
+        auto it = columns.constFind(key);
+        if (it == columns.constEnd()) {
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("select name from pragma_table_info(?)"));
+            q.addBindValue(tableName);
+            if (!q.exec()) {
+                failed = true;
+                error = engineText(q.lastError());
+                return true;
+            }
+            QSet<QString> names;
+            while (q.next())
+                names.insert(q.value(0).toString().toLower());
+            it = columns.insert(key, names);
+        }
+        return it->contains(name.toLower());
     }
 };
 

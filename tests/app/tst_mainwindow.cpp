@@ -131,7 +131,10 @@ private slots:
     void startReadsTheUpdateOption_data();
     void startReadsTheUpdateOption();
     void frameLayout();
+    void largePagesBuiltWhenTheirTabIsShown();
     void picturesKeepTheirProportions();
+    void iconsDrawnAtTheSizeShown_data();
+    void iconsDrawnAtTheSizeShown();
     void developerKey_data();
     void developerKey();
     void logoDoubleClick();
@@ -315,6 +318,35 @@ void TestMainWindow::frameLayout()
     QVERIFY(!w->isVisible());
 }
 
+// The costing editor and the register wait for their tab: the window opens
+// without them, and each shows the first time its tab is chosen.
+void TestMainWindow::largePagesBuiltWhenTheirTabIsShown()
+{
+    Started s;
+    QVERIFY(s.copy());
+    QVERIFY(s.start());
+    QVERIFY(s.showAndWait());
+    TfrmMain *w = s.w.get();
+    QVERIFY(!w->findChild<CalculPage *>());
+    QVERIFY(!w->findChild<NonConformitePage *>());
+
+    w->pgcMain()->setCurrentIndex(2);
+    auto *registre = w->findChild<NonConformitePage *>();
+    QVERIFY(registre);
+    QVERIFY(registre->isVisible());
+    QVERIFY(!w->findChild<CalculPage *>());
+    w->pgcMain()->setCurrentIndex(1);
+    auto *calcul = w->findChild<CalculPage *>();
+    QVERIFY(calcul);
+    QVERIFY(calcul->isVisible());
+    QVERIFY(!registre->isVisible());
+    // Built once: going back shows the same pages.
+    w->pgcMain()->setCurrentIndex(2);
+    QCOMPARE(w->findChildren<NonConformitePage *>().size(), 1);
+    QCOMPARE(w->nonConformitePage(), registre);
+    QCOMPARE(w->calculPage(), calcul);
+}
+
 void TestMainWindow::picturesKeepTheirProportions()
 {
     TPictureView view(QStringLiteral("sommaire"));
@@ -330,6 +362,34 @@ void TestMainWindow::picturesKeepTheirProportions()
         // As large as the page allows in one direction.
         QVERIFY(r.width() >= size.width() - 20 || r.height() >= size.height() - 20);
     }
+}
+
+// An icon is drawn at the size and pixel density it is shown at, and greyed
+// when disabled.
+void TestMainWindow::iconsDrawnAtTheSizeShown_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<qreal>("dpr");
+    QTest::newRow("tab, 24 px") << 24 << 1.0;
+    QTest::newRow("button, 20 px, dense screen") << 20 << 2.0;
+    QTest::newRow("size not prepared, 30 px") << 30 << 1.0;
+}
+void TestMainWindow::iconsDrawnAtTheSizeShown()
+{
+    QFETCH(int, side);
+    QFETCH(qreal, dpr);
+    const QIcon icon = olmuIcon(QStringLiteral("quitter"));
+    QVERIFY(!icon.isNull());
+    const QPixmap normal = icon.pixmap(QSize(side, side), dpr);
+    QCOMPARE(normal.size(), QSize(side, side) * dpr);
+    QCOMPARE(normal.deviceIndependentSize().toSize(), QSize(side, side));
+    const QImage drawn = normal.toImage();
+    QVERIFY(drawn.pixelColor(drawn.rect().center()).alpha() > 0);
+    const QImage greyed = icon.pixmap(QSize(side, side), dpr, QIcon::Disabled).toImage();
+    QCOMPARE(greyed.size(), drawn.size());
+    QVERIFY(greyed != drawn);
+    // The icon asked for again draws the same.
+    QCOMPARE(olmuIcon(QStringLiteral("quitter")).pixmap(QSize(side, side), dpr).toImage(), drawn);
 }
 
 void TestMainWindow::developerKey_data()

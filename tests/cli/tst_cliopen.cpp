@@ -24,11 +24,11 @@ struct Run
     QString err;
 };
 
-Run runOpen(const QString &dataDir)
+Run runCli(const QString &dataDir, const QStringList &command)
 {
     QProcess p;
     p.setProgram(QDir(programDir()).filePath(QStringLiteral("olmu-cli")));
-    p.setArguments({QStringLiteral("--data"), dataDir, QStringLiteral("open")});
+    p.setArguments(QStringList {QStringLiteral("--data"), dataDir} + command);
     p.start();
     Run r;
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
@@ -38,6 +38,11 @@ Run runOpen(const QString &dataDir)
         = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+Run runOpen(const QString &dataDir)
+{
+    return runCli(dataDir, {QStringLiteral("open")});
 }
 
 // The lines of one file's section: "  Table : count".
@@ -156,6 +161,46 @@ private slots:
         // Nothing is created in place of a missing file.
         for (const QString &name : removed)
             QVERIFY(!QFile::exists(QDir(dir.path()).filePath(name)));
+    }
+
+    // A command opens the files it reads, and only those: each with its
+    // checks, so a missing one it needs still stops it.
+    void commandOpensTheFilesItReads_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<int>("exitCode");
+        const QStringList cost {QStringLiteral("cost"), QStringLiteral("2")};
+        const QStringList periods {QStringLiteral("periods")};
+        QTest::newRow("cost without the quality file")
+            << cost << QStringLiteral("Qualite.ABS") << 0;
+        QTest::newRow("cost without the main file") << cost << QStringLiteral("Datas.ABS") << 1;
+        QTest::newRow("periods without the main file")
+            << periods << QStringLiteral("Datas.ABS") << 0;
+        QTest::newRow("periods without the quality file")
+            << periods << QStringLiteral("Qualite.ABS") << 1;
+        QTest::newRow("backup without the quality file")
+            << QStringList {QStringLiteral("backup")} << QStringLiteral("Qualite.ABS") << 1;
+    }
+    void commandOpensTheFilesItReads()
+    {
+        QFETCH(QStringList, command);
+        QFETCH(QString, removed);
+        QFETCH(int, exitCode);
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        QVERIFY(QFile::remove(QDir(dir.path()).filePath(removed)));
+        const Run r = runCli(dir.path(), command);
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode == 0) {
+            QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+            QVERIFY(!r.out.isEmpty());
+        } else {
+            QCOMPARE(r.err, QStringLiteral("Le fichier de données \"")
+                                + QDir::toNativeSeparators(QDir(dir.path()).filePath(removed))
+                                + QStringLiteral("\" n'existe pas, l'application va se terminer !\n"));
+        }
+        QVERIFY(!QFile::exists(QDir(dir.path()).filePath(removed)));
     }
 };
 

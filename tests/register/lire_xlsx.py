@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 # Reads back the first sheet of an .xlsx workbook and prints it as JSON:
-# {"rows": [[cell, ...], ...], "frozen": "A2", "widths": [..]} where a cell is
-# [kind, value, bold, bordered]; kind is "s" text, "n" number, "d" date
-# (value "dd/mm/yyyy"), "e" empty.
+# {"rows": [[cell, ...], ...], "frozen": "A2", "widths": [..], "numbers": [..]}
+# where a cell is [kind, value, bold, bordered]; kind is "s" text, "n" number,
+# "d" date (value "dd/mm/yyyy"), "e" empty; "numbers" gives the sheet's number
+# (from 1) of each row read, as rows without cells are not written.
 import json, re, sys, zipfile, datetime
 import xml.etree.ElementTree as ET
 
@@ -36,7 +37,9 @@ def main(path):
                     "border": borders[int(xf.get("borderId", "0"))]})
     sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
     rows = []
+    numbers = []
     for row in sheet.findall("m:sheetData/m:row", NS):
+        numbers.append(int(row.get("r", "0")))
         cells = []
         for c in row.findall("m:c", NS):
             i = col_index(c.get("r"))
@@ -63,6 +66,6 @@ def main(path):
     widths = [float(c.get("width")) for c in sheet.findall("m:cols/m:col", NS)]
     print(json.dumps({"rows": rows,
                       "frozen": pane.get("topLeftCell") if pane is not None and pane.get("state") == "frozen" else "",
-                      "widths": widths}, ensure_ascii=False))
+                      "widths": widths, "numbers": numbers}, ensure_ascii=False))
 
 main(sys.argv[1])

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QtTest>
 
 using namespace olmu::report;
@@ -276,6 +280,52 @@ private slots:
         QFile x(xlsx);
         QVERIFY(x.open(QIODevice::ReadOnly));
         QCOMPARE(x.read(2), QByteArray("PK"));
+    }
+
+    // The tables of a document in a workbook: one after the other, a title
+    // line in bold, a bordered heading row, plain cells typed as numbers and
+    // dates, a blank row between tables. Written by the one workbook writer
+    // that the register's exports use too.
+    void tablesInAWorkbook()
+    {
+        QTemporaryDir dir;
+        Document doc;
+        doc.title = QStringLiteral("Liste : essai [1/2]"); // a sheet name cannot hold ":[]/"
+        doc.tables.append({QStringLiteral("Première"),
+                           {QStringLiteral("Nom"), QStringLiteral("Montant"),
+                            QStringLiteral("Date")},
+                           {{QStringLiteral("Automate"), 1234.5, QDate(2026, 3, 2)},
+                            {QString(), qint64(7), QVariant()}}});
+        doc.tables.append({QString(), {QStringLiteral("N°")}, {{qint64(3)}}});
+        const QString file = dir.filePath(QStringLiteral("t.xlsx"));
+        QString error;
+        QVERIFY2(writeDocument(doc, file, nullptr, &error), qPrintable(error));
+
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(OLMU_XLSX_READER), file});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        const QJsonArray rows = o.value(QStringLiteral("rows")).toArray();
+        auto cell = [&rows](int r, int c) {
+            return rows.at(r).toArray().at(c).toArray().toVariantList();
+        };
+        // Sheet rows 1 to 4, a blank row 5 (not written), then rows 6 and 7.
+        QCOMPARE(o.value(QStringLiteral("numbers")).toArray().toVariantList(),
+                 (QVariantList {1.0, 2.0, 3.0, 4.0, 6.0, 7.0}));
+        QCOMPARE(cell(0, 0), (QVariantList {"s", "Première", true, false}));
+        QCOMPARE(cell(1, 1), (QVariantList {"s", "Montant", true, true}));
+        QCOMPARE(cell(2, 0), (QVariantList {"s", "Automate", false, false}));
+        QCOMPARE(cell(2, 1), (QVariantList {"n", 1234.5, false, false}));
+        QCOMPARE(cell(2, 2), (QVariantList {"d", "02/03/2026", false, false}));
+        QCOMPARE(cell(3, 1), (QVariantList {"n", 7.0, false, false}));
+        QCOMPARE(rows.at(3).toArray().size(), 2); // nothing written for the missing date
+        QCOMPARE(cell(4, 0), (QVariantList {"s", "N°", true, true}));
+        QCOMPARE(cell(5, 0), (QVariantList {"n", 3.0, false, false}));
+        QCOMPARE(o.value(QStringLiteral("frozen")).toString(), QString());
+        // No half-written file is left beside it.
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList {QStringLiteral("t.xlsx")});
     }
 
     void refusesUnknownExtensionAndUnwritableFile()

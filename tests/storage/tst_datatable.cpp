@@ -345,6 +345,82 @@ private slots:
         QCOMPARE(t.text("NC_ORDONNANCIER"), QStringLiteral("ORD-099900"));
     }
 
+    // Opening reads the columns only; the rows are read at their first use,
+    // as they are then, and a detail reads those of its master's row.
+    void rowsReadAtFirstUse()
+    {
+        DataTable master(Conn, "Calcul");
+        DataTable detail(Conn, "Materiel");
+        detail.setMaster(&master, "MA_CALCUL");
+        QVERIFY(master.open());
+        QVERIFY(detail.open());
+        exec("INSERT INTO Materiel (MA_CALCUL, MA_TYPE, MA_NOM) VALUES (1,'A','Automate 2')");
+        QCOMPARE(detail.recordCount(), 4);
+        QCOMPARE(master.currentRow(), 0);
+        QCOMPARE(detail.currentRow(), 0);
+        QVERIFY(master.next());
+        QCOMPARE(detail.recordCount(), 1);
+        QCOMPARE(detail.text("MA_NOM"), QStringLiteral("Hotte 1"));
+    }
+
+    // What follows the cursor when the table opens is told at once, with
+    // the first row current (a bound field shows it without a move).
+    void openTellsThoseWhoFollowTheCursor_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("row");
+        QTest::newRow("rows") << QStringLiteral("Calcul") << 0;
+        QTest::newRow("no row") << QStringLiteral("Empty") << -1;
+    }
+    void openTellsThoseWhoFollowTheCursor()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, row);
+        exec("CREATE TABLE Empty (EM_COMPTEUR INTEGER PRIMARY KEY, EM_NOM TEXT)");
+        DataTable t(Conn, table);
+        QSignalSpy moved(&t, &DataTable::currentRowChanged);
+        QVERIFY(t.open());
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(moved.first().first().toInt(), row);
+    }
+
+    // A view reads only the columns it shows; what it shows is what the
+    // row holds, after a write and for a column it starts showing later.
+    void viewShowsWhatTheRowsHold()
+    {
+        DataTable t(Conn, "NonConformite");
+        t.setOrderBy("NC_NUMERO");
+        t.addLookup("NC_SAISI_PAR_LK", "NC_SAISI_PAR", Conn, "Utilisateur", "UT_COMPTEUR",
+                    "UT_NOM");
+        QAbstractItemModelTester tester(&t, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVERIFY(t.open());
+        const int numero = t.columnOfField("NC_NUMERO");
+        const int par = t.columnOfField("NC_SAISI_PAR_LK");
+        const int date = t.columnOfField("NC_DATE");
+        auto shown = [&t](int row, int column) {
+            return t.data(t.index(row, column)).toString();
+        };
+        QCOMPARE(shown(0, numero), QStringLiteral("1"));
+        QCOMPARE(shown(3, par), QString()); // unknown user
+        QCOMPARE(shown(2, par), QStringLiteral("Préparateur"));
+        // A column asked for later reads its values too.
+        QCOMPARE(shown(1, date), QStringLiteral("05/03/2026"));
+        // Values read for the view and those read through the cursor agree.
+        for (int row = 0; row < t.recordCount(); ++row)
+            QCOMPARE(t.data(t.index(row, numero), Qt::EditRole), t.valueAt(row, "NC_NUMERO"));
+        // A write shows at once, in the written column and its look-up.
+        QVERIFY(t.setCurrentRow(1));
+        t.setValue("NC_SAISI_PAR", 1);
+        t.setValue("NC_DATE", QDate(2026, 4, 1));
+        QVERIFY(t.post());
+        QCOMPARE(shown(1, par), QStringLiteral("Pharmacien"));
+        QCOMPARE(shown(1, date), QStringLiteral("01/04/2026"));
+        // The view's header and columns do not move with the reads.
+        QCOMPARE(t.columnCount(), 7);
+        QCOMPARE(t.fieldOfColumn(par), QStringLiteral("NC_SAISI_PAR_LK"));
+        QCOMPARE(t.fieldOfColumn(7), QString());
+    }
+
 private:
     QTemporaryDir m_dir;
 };

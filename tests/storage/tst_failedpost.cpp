@@ -205,7 +205,9 @@ private slots:
         QVERIFY(refuseWrites(m_dm->dbQualite(), QStringLiteral("Periode"),
                              QStringLiteral("NEW.PE_COMPTEUR = %1").arg(last)));
         periods->refresh();
+        QSignalSpy reported(periods, &DataTable::postFailed);
         QVERIFY(!CalculePeriodes(periods));
+        QCOMPARE(reported.count(), 1); // the user is told
         Connection c(m_dm->qualityFilePath(), true);
         QCOMPARE(c.rows(QStringLiteral("select distinct PE_NB_NC from Periode")),
                  QStringList {QStringLiteral("999")});

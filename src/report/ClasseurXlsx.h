@@ -1,8 +1,13 @@
-// Writes one worksheet of an Excel workbook (.xlsx), row by row: a title row
-// in bold and frozen, then the data rows. Every cell has a thin border, empty
-// ones too; column widths follow the longest content. Rows are streamed to
-// disk as they are written, so the memory used does not grow with the rows.
-// The file appears under its name only once complete.
+// The program's one writer of Excel workbooks (.xlsx): one worksheet,
+// written row by row and streamed to disk as it goes, so the memory used does
+// not grow with the rows; the file appears under its name only once
+// complete. Two presentations:
+//   - a grid (the register's exports): a title row in bold and frozen, then
+//     the data rows; every cell has a thin border, empty ones too; column
+//     widths follow the longest content;
+//   - a printed document's tables (the reports): one after the other, each
+//     with an optional title line and a heading row (bold, grey, bordered),
+//     plain data cells, a blank row between tables.
 #pragma once
 
 #include <QDate>
@@ -15,15 +20,18 @@ namespace olmu {
 class ClasseurXlsx
 {
 public:
+    enum class Presentation { Grille, Etat };
+
     ClasseurXlsx();
     ~ClasseurXlsx();
     ClasseurXlsx(const ClasseurXlsx &) = delete;
     ClasseurXlsx &operator=(const ClasseurXlsx &) = delete;
 
-    // Starts the workbook `fileName` with one sheet `sheet` and its title row.
+    // Starts the workbook `fileName` with one sheet `sheet` (characters a
+    // sheet name cannot hold become spaces) and, for a grid, its title row.
     // False when it cannot be created (`error` then holds the French message).
     bool ouvre(const QString &fileName, const QString &sheet, const QStringList &titles,
-               QString *error = nullptr);
+               QString *error = nullptr, Presentation presentation = Presentation::Grille);
 
     // Cells of the current data row, by column (0-based). A column left out
     // of a row is written as an empty bordered cell.
@@ -34,7 +42,8 @@ public:
     void nombre(int column, double value, int decimals = -1); // -1: as it is
     void date(int column, const QDate &date); // shown dd/mm/yyyy; invalid: empty
     void booleen(int column, bool value); // "True" / "False"
-    void gras(int column, const QString &text); // a text in bold (grid headings)
+    void gras(int column, const QString &text); // a text in bold (grid headings, table titles)
+    void entete(int column, const QString &text); // a heading: bold, grey, bordered
     // Ends the current data row.
     void finLigne();
     int lignes() const; // data rows written so far

@@ -1,4 +1,4 @@
-#include "register/ClasseurXlsx.h"
+#include "report/ClasseurXlsx.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +17,9 @@ namespace {
 // Widths in characters of the default font, as the spreadsheet counts them.
 constexpr double LargeurMin = 6.0;
 constexpr double LargeurMax = 80.0;
+// A printed document's tables: a little wider, a little narrower at most.
+constexpr double LargeurMinEtat = 8.0;
+constexpr double LargeurMaxEtat = 60.0;
 // The spreadsheet keeps at most this many characters in a cell.
 constexpr int TexteMax = 32767;
 
@@ -39,12 +42,14 @@ struct ClasseurXlsx::Private
     lxw_format *titre = nullptr; // bold, thin border
     lxw_format *date = nullptr; // dd/mm/yyyy, thin border
     lxw_format *decimal2 = nullptr;
+    lxw_format *entete = nullptr; // bold, grey, thin border
     QString target, temporary;
     QByteArray tmpDir; // kept alive while the workbook is open
     QVector<int> widths; // characters
     QVector<bool> written; // cells of the current row already written
     int columns = 0;
-    lxw_row_t row = 1; // next data row (0 holds the titles)
+    bool grille = true; // a grid: a fixed set of columns, every cell bordered
+    lxw_row_t row = 1; // next data row (0 holds a grid's titles)
     int rows = 0;
     bool failed = false;
 
@@ -55,8 +60,14 @@ struct ClasseurXlsx::Private
     }
     bool prend(int column)
     {
-        if (!sheet || column < 0 || column >= columns)
+        if (!sheet || column < 0 || (grille && column >= columns))
             return false;
+        if (column >= columns) {
+            // A document's tables have their own columns: the sheet widens.
+            columns = column + 1;
+            widths.resize(columns);
+            written.resize(columns);
+        }
         written[column] = true;
         return true;
     }
@@ -79,8 +90,9 @@ ClasseurXlsx::~ClasseurXlsx()
 }
 
 bool ClasseurXlsx::ouvre(const QString &fileName, const QString &sheetName,
-                         const QStringList &titles, QString *error)
+                         const QStringList &titles, QString *error, Presentation presentation)
 {
+    d->grille = presentation == Presentation::Grille;
     const QFileInfo info(fileName);
     d->target = info.absoluteFilePath();
     if (!info.absoluteDir().exists()) {
@@ -106,18 +118,35 @@ bool ClasseurXlsx::ouvre(const QString &fileName, const QString &sheetName,
                          .arg(QDir::toNativeSeparators(d->target));
         return false;
     }
-    d->sheet = workbook_add_worksheet(d->workbook, sheetName.left(31).toUtf8().constData());
-    d->cellule = workbook_add_format(d->workbook);
-    format_set_border(d->cellule, LXW_BORDER_THIN);
+    QString name = sheetName.left(31);
+    for (const QChar c : QStringLiteral("[]:*?/\\"))
+        name.replace(c, QLatin1Char(' '));
+    if (name.trimmed().isEmpty())
+        name = QStringLiteral("Feuille");
+    d->sheet = workbook_add_worksheet(d->workbook, name.toUtf8().constData());
+    // A document's data cells carry no border: only a grid's do.
+    const uint8_t bord = d->grille ? LXW_BORDER_THIN : LXW_BORDER_NONE;
+    if (d->grille) {
+        d->cellule = workbook_add_format(d->workbook);
+        format_set_border(d->cellule, bord);
+    }
     d->titre = workbook_add_format(d->workbook);
-    format_set_border(d->titre, LXW_BORDER_THIN);
+    format_set_border(d->titre, bord);
     format_set_bold(d->titre);
     d->date = workbook_add_format(d->workbook);
-    format_set_border(d->date, LXW_BORDER_THIN);
+    format_set_border(d->date, bord);
     format_set_num_format(d->date, "dd/mm/yyyy");
     d->decimal2 = workbook_add_format(d->workbook);
-    format_set_border(d->decimal2, LXW_BORDER_THIN);
+    format_set_border(d->decimal2, bord);
     format_set_num_format(d->decimal2, "#,##0.00");
+    d->entete = workbook_add_format(d->workbook);
+    format_set_bold(d->entete);
+    format_set_bg_color(d->entete, 0xF0F0F0);
+    format_set_border(d->entete, LXW_BORDER_THIN);
+    if (!d->grille) {
+        d->row = 0;
+        return true;
+    }
 
     d->columns = int(titles.size());
     d->widths.fill(0, d->columns);
@@ -226,12 +255,25 @@ void ClasseurXlsx::finLigne()
     if (!d->sheet)
         return;
     for (int c = 0; c < d->columns; ++c) {
-        if (!d->written[c])
+        if (!d->written[c] && d->grille)
             d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(c), d->cellule));
         d->written[c] = false;
     }
     ++d->row;
     ++d->rows;
+}
+
+void ClasseurXlsx::entete(int column, const QString &text)
+{
+    if (!d->prend(column))
+        return;
+    const QByteArray utf8 = text.left(TexteMax).toUtf8();
+    if (utf8.isEmpty())
+        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->entete));
+    else
+        d->verifie(worksheet_write_string(d->sheet, d->row, lxw_col_t(column), utf8.constData(),
+                                          d->entete));
+    d->mesure(column, int(text.size()) + 1);
 }
 
 int ClasseurXlsx::lignes() const
@@ -244,7 +286,9 @@ bool ClasseurXlsx::ferme(QString *error)
     if (!d->workbook)
         return false;
     for (int c = 0; c < d->columns; ++c) {
-        const double width = qBound(LargeurMin, d->widths[c] + 2.0, LargeurMax);
+        const double width = d->grille
+            ? qBound(LargeurMin, d->widths[c] + 2.0, LargeurMax)
+            : qBound(LargeurMinEtat, d->widths[c] * 1.1 + 2.0, LargeurMaxEtat);
         worksheet_set_column(d->sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
     }
     const lxw_error e = workbook_close(d->workbook);
