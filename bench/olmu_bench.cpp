@@ -111,7 +111,7 @@ struct Raw
                 row(st);
             else
                 for (int c = 0; c < cols; ++c)
-                    sink += size_t(sqlite3_column_bytes(st, c))
+                    sink = sink + size_t(sqlite3_column_bytes(st, c))
                             + size_t(sqlite3_column_text(st, c) != nullptr);
             ++n;
         }
@@ -366,51 +366,36 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
     raw.step("select * from NonConformite"); // both sides start with a warm cache
     raw.step("select * from Etape_NonConformite");
 
+    // The raw side of olmu-cli open: every table of both files counted,
+    // after the quick check that every opening runs when asked.
+    const auto compteTables = [&](bool verification) {
+        for (const QString &file : {main, qualiteBrut}) {
+            Raw r(file);
+            if (verification)
+                r.step("pragma quick_check(10)");
+            QList<QByteArray> tables;
+            r.step("select name from sqlite_master where type='table' and name not like "
+                   "'sqlite%'",
+                   {}, [&tables](sqlite3_stmt *st) {
+                       tables.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+                   });
+            for (const QByteArray &t : tables)
+                r.step("select count(*) from \"" + t + "\"");
+        }
+    };
+
     // olmu-cli open: both files opened (locked, checked), every table counted.
     mesure(
         QStringLiteral("olmu-cli open"), n,
         [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("open")}); },
-        [&] {
-            for (const QString &file : {main, qualiteBrut}) {
-                Raw r(file);
-                const QList<QByteArray> tables = [&r] {
-                    QList<QByteArray> t;
-                    r.step("select name from sqlite_master where type='table' and name not like "
-                           "'sqlite%'",
-                           {}, [&t](sqlite3_stmt *st) {
-                               t.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-                           });
-                    return t;
-                }();
-                for (const QByteArray &t : tables)
-                    r.step("select count(*) from \"" + t + "\"");
-            }
-        },
-        3);
+        [&] { compteTables(false); }, 3);
 
-    // The same, against the counting plus the quick check that every opening
-    // runs on each file: the part of the time that the checks take.
+    // The same, against the counting plus the quick check: the part of the
+    // time that the checks take.
     mesure(
         QStringLiteral("olmu-cli open (contre comptage + vérification rapide)"), n,
         [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("open")}); },
-        [&] {
-            for (const QString &file : {main, qualiteBrut}) {
-                Raw r(file);
-                r.step("pragma quick_check(10)");
-                const QList<QByteArray> tables = [&r] {
-                    QList<QByteArray> t;
-                    r.step("select name from sqlite_master where type='table' and name not like "
-                           "'sqlite%'",
-                           {}, [&t](sqlite3_stmt *st) {
-                               t.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-                           });
-                    return t;
-                }();
-                for (const QByteArray &t : tables)
-                    r.step("select count(*) from \"" + t + "\"");
-            }
-        },
-        3);
+        [&] { compteTables(true); }, 3);
 
     // olmu-cli cost reads the main file only: the register's size must not
     // show. Its other side is the same command on the delivered files.
