@@ -2,7 +2,7 @@
 # Installs every Debian package needed to build, run and test Olmu. Idempotent.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   qt6-charts-dev libqt6opengl6-dev libxkbcommon-dev
   qt6-svg-dev libqt6svg6 qt6-qpa-plugins
