@@ -21,7 +21,17 @@ using olmu::test::child;
 
 namespace {
 const QString Exemple = QStringLiteral("« Exemple : unité de 12 000 préparations par an »");
+
+// Identification on its own in a window, as in its tab.
+IdentificationPage *showIdentification(TdmdDatas *dm, QWidget &window)
+{
+    auto *layout = new QVBoxLayout(&window);
+    auto *page = new IdentificationPage(dm, &window);
+    layout->addWidget(page);
+    window.show();
+    return page;
 }
+} // namespace
 
 class TestKindPosts : public QObject
 {
@@ -72,10 +82,7 @@ private slots:
         dm->tblEtablissement->refresh();
 
         QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *page = new IdentificationPage(dm.get(), &window);
-        layout->addWidget(page);
-        window.show();
+        auto *page = showIdentification(dm.get(), window);
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         auto *kind = child<QComboBox>(page, QStringLiteral("cbbET_TYPE"));
@@ -117,10 +124,7 @@ private slots:
         }
         dm->tblEtablissement->refresh();
         QWidget window;
-        auto *layout = new QVBoxLayout(&window);
-        auto *page = new IdentificationPage(dm.get(), &window);
-        layout->addWidget(page);
-        window.show();
+        auto *page = showIdentification(dm.get(), window);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         page->setDeveloperMode(true);
         prompts->questionAnswers = {true};
