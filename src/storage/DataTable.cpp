@@ -2,6 +2,7 @@
 
 #include "storage/FrenchOrder.h"
 #include "storage/GCode.h"
+#include "storage/SqliteFile.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -325,17 +326,9 @@ void DataTable::loadKeys()
     sql += whereClause(binds);
     sql += orderClause();
     sql += quoted(m_keyField);
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    q.prepare(sql);
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    if (!q.exec()) {
-        m_lastError = q.lastError().text();
-        return;
-    }
-    while (q.next())
-        m_keys.append(q.value(0).toLongLong());
+    QString error;
+    if (!storage::litEntiers(database(), sql, binds, m_keys, &error))
+        m_lastError = error;
 }
 
 // " ORDER BY <order field>, " (the caller adds the key); a text column in

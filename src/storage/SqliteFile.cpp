@@ -82,6 +82,75 @@ sqlite3 *handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(v.constData());
 }
 
+bool litEntiers(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                QVector<qint64> &keys, QString *error)
+{
+    sqlite3 *h = handleOf(db);
+    if (!h) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant &b : binds)
+            q.addBindValue(b);
+        if (!q.exec()) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+        while (q.next())
+            keys.append(q.value(0).toLongLong());
+        return true;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &st, nullptr);
+    // Values are bound as the Qt driver binds them, so that both paths
+    // compare alike.
+    for (int i = 0; rc == SQLITE_OK && i < binds.size(); ++i) {
+        const QVariant &b = binds.at(i);
+        switch (b.isNull() ? QMetaType::UnknownType : b.typeId()) {
+        case QMetaType::UnknownType:
+            rc = sqlite3_bind_null(st, i + 1);
+            break;
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            rc = sqlite3_bind_int64(st, i + 1, b.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(st, i + 1, b.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = b.toByteArray();
+            rc = sqlite3_bind_blob64(st, i + 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                     SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QByteArray text = b.toString().toUtf8();
+            rc = sqlite3_bind_text64(st, i + 1, text.constData(), sqlite3_uint64(text.size()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+        }
+    }
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            keys.append(sqlite3_column_int64(st, 0));
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_OK && error)
+        *error = QString::fromUtf8(sqlite3_errmsg(h));
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
 void reserveAuProprietaire(const QString &path)
 {
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

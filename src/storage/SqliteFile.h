@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
 
 struct sqlite3;
 
@@ -29,6 +31,12 @@ bool enTeteSqlite(const QString &path);
 
 // The engine's handle of an open connection; null when there is none.
 sqlite3 *handleOf(const QSqlDatabase &db);
+
+// Runs `sql` (one integer column; `binds` bound in order) and appends each
+// row's value to `keys`. Steps the engine directly when the connection's
+// handle is at hand, which spares a variant per row on large tables.
+bool litEntiers(const QSqlDatabase &db, const QString &sql, const QVariantList &binds,
+                QVector<qint64> &keys, QString *error);
 
 // Copies the database behind `source` into `target` with the engine's online
 // backup, so that the copy is consistent even while others use the file.
