@@ -461,6 +461,18 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
         },
         3);
 
+    // The register's keys read again (as on the first showing of its tab, or
+    // after a change elsewhere), against the query of the keys alone.
+    mesure(
+        QStringLiteral("Registre : lecture des clés"), n,
+        [&] { dm.tblNonConformite->refresh(); },
+        [&] {
+            QVector<qint64> keys;
+            raw.step("select NC_COMPTEUR from NonConformite order by NC_NUMERO, NC_COMPTEUR", {},
+                     [&keys](sqlite3_stmt *st) { keys.append(sqlite3_column_int64(st, 0)); });
+        },
+        3);
+
     // The register grid jumping to the middle: one screen of the five
     // columns it shows, read from a block not read yet.
     {
