@@ -135,32 +135,18 @@ void TestNonConformite::cleanup()
 
 void TestNonConformite::exec(const QString &sql)
 {
-    QSqlQuery q(m_dm->dbQualite());
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(sql));
+    test::execOrDie(m_dm->dbQualite(), sql);
 }
 
 qint64 TestNonConformite::insertNc(int numero, const QDate &date, const QString &ordonnancier)
 {
-    QSqlQuery q(m_dm->dbQualite());
-    q.prepare("insert into NonConformite (NC_NUMERO, NC_DATE, NC_ORDONNANCIER) values (?, ?, ?)");
-    q.addBindValue(numero);
-    q.addBindValue(date.toString(Qt::ISODate));
-    q.addBindValue(ordonnancier.isNull() ? QVariant() : QVariant(ordonnancier));
-    if (!q.exec())
-        qFatal("insert");
-    return q.lastInsertId().toLongLong();
+    return test::insertNc(m_dm->dbQualite(), numero, date, ordonnancier);
 }
 
 qint64 TestNonConformite::keyOf(const QString &table, const QString &keyField,
                                 const QString &nameField, const QString &name)
 {
-    QSqlQuery q(m_dm->dbQualite());
-    q.prepare(QStringLiteral("select %1 from %2 where %3 = ?").arg(keyField, table, nameField));
-    q.addBindValue(name);
-    if (!q.exec() || !q.next())
-        qFatal("no %s", qPrintable(name));
-    return q.value(0).toLongLong();
+    return test::keyOf(m_dm->dbQualite(), table, keyField, nameField, name);
 }
 
 void TestNonConformite::showPage()

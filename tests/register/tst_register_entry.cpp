@@ -93,39 +93,23 @@ void TestRegisterEntry::cleanup()
 
 void TestRegisterEntry::exec(const QString &sql)
 {
-    QSqlQuery q(m_dm->dbQualite());
-    if (!q.exec(sql))
-        qFatal("%s", qPrintable(sql));
+    test::execOrDie(m_dm->dbQualite(), sql);
 }
 
 QVariant TestRegisterEntry::stored(const QString &sql)
 {
-    QSqlQuery q(m_dm->dbQualite());
-    if (!q.exec(sql) || !q.next())
-        qFatal("%s", qPrintable(sql));
-    return q.value(0);
+    return test::storedValue(m_dm->dbQualite(), sql);
 }
 
 qint64 TestRegisterEntry::insertNc(int numero, const QDate &date)
 {
-    QSqlQuery q(m_dm->dbQualite());
-    q.prepare("insert into NonConformite (NC_NUMERO, NC_DATE) values (?, ?)");
-    q.addBindValue(numero);
-    q.addBindValue(date.toString(Qt::ISODate));
-    if (!q.exec())
-        qFatal("insert");
-    return q.lastInsertId().toLongLong();
+    return test::insertNc(m_dm->dbQualite(), numero, date);
 }
 
 qint64 TestRegisterEntry::keyOf(const QString &table, const QString &keyField,
                                 const QString &nameField, const QString &name)
 {
-    QSqlQuery q(m_dm->dbQualite());
-    q.prepare(QStringLiteral("select %1 from %2 where %3 = ?").arg(keyField, table, nameField));
-    q.addBindValue(name);
-    if (!q.exec() || !q.next())
-        qFatal("no %s", qPrintable(name));
-    return q.value(0).toLongLong();
+    return test::keyOf(m_dm->dbQualite(), table, keyField, nameField, name);
 }
 
 // ---- entry window ---------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 namespace olmu::test {
 
@@ -39,6 +40,45 @@ std::unique_ptr<TdmdDatas> openDeliveredCopy(const QString &dir)
         return nullptr;
     }
     return dm;
+}
+
+void execOrDie(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        qFatal("%s", qPrintable(sql));
+}
+
+QVariant storedValue(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        qFatal("%s", qPrintable(sql));
+    return q.value(0);
+}
+
+qint64 insertNc(const QSqlDatabase &db, int numero, const QDate &date, const QString &ordonnancier)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "insert into NonConformite (NC_NUMERO, NC_DATE, NC_ORDONNANCIER) values (?, ?, ?)"));
+    q.addBindValue(numero);
+    q.addBindValue(date.toString(Qt::ISODate));
+    q.addBindValue(ordonnancier.isNull() ? QVariant() : QVariant(ordonnancier));
+    if (!q.exec())
+        qFatal("insert");
+    return q.lastInsertId().toLongLong();
+}
+
+qint64 keyOf(const QSqlDatabase &db, const QString &table, const QString &keyField,
+             const QString &nameField, const QString &name)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select %1 from %2 where %3 = ?").arg(keyField, table, nameField));
+    q.addBindValue(name);
+    if (!q.exec() || !q.next())
+        qFatal("no %s", qPrintable(name));
+    return q.value(0).toLongLong();
 }
 
 } // namespace olmu::test

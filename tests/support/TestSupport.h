@@ -3,7 +3,10 @@
 
 #include "storage/Datas_dmd.h"
 
+#include <QDate>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 #include <memory>
 
 namespace olmu::test {
@@ -16,5 +19,18 @@ QString seedDir();
 bool copyDeliveredFiles(const QString &dir);
 // A data module on copies of the delivered files in `dir`, both files opened.
 std::unique_ptr<TdmdDatas> openDeliveredCopy(const QString &dir);
+
+// Plain SQL on a fixture's file; a failure ends the test program, naming the
+// statement.
+void execOrDie(const QSqlDatabase &db, const QString &sql);
+// The first column of the first row of `sql`.
+QVariant storedValue(const QSqlDatabase &db, const QString &sql);
+// A non-conformity numbered `numero` on `date` (no prescription-book number
+// when `ordonnancier` is null); returns its key.
+qint64 insertNc(const QSqlDatabase &db, int numero, const QDate &date,
+                const QString &ordonnancier = {});
+// The key of the row of `table` whose `nameField` is `name`.
+qint64 keyOf(const QSqlDatabase &db, const QString &table, const QString &keyField,
+             const QString &nameField, const QString &name);
 
 } // namespace olmu::test
