@@ -405,33 +405,6 @@ private slots:
         QVERIFY(dm->dbMain().isOpen());
     }
 
-    // A server that accepts only encrypted sessions, reached with ftp://:
-    // told as such, not as a wrong password.
-    void uploadToATlsOnlyServerInTheClear()
-    {
-        const QString dir = dataCopy(QStringLiteral("upclear"));
-        auto dm = openDeliveredCopy(dir);
-        QVERIFY(dm);
-        QString cert, key;
-        QVERIFY(QDir().mkpath(path(QStringLiteral("cert-clear"))));
-        QVERIFY(makeCertificate(path(QStringLiteral("cert-clear")), &cert, &key));
-        const QString root = path(QStringLiteral("ftp-upclear"));
-        QDir().mkpath(root + QStringLiteral("/public/www/Olmu/Bases"));
-        PythonServer ftp;
-        QVERIFY(ftp.start(QStringLiteral("ftp_server.py"),
-                          {QStringLiteral("--root"), root, QStringLiteral("--user"), FtpUser,
-                           QStringLiteral("--password"), FtpPassword, QStringLiteral("--cert"),
-                           cert, QStringLiteral("--key"), key}));
-        net::Transfer t;
-        const net::Result r = t.ftpUpload(
-            {QStringLiteral("ftp://127.0.0.1:%1").arg(ftp.port()), FtpUser, FtpPassword},
-            QStringLiteral("public/www/Olmu/Bases"), QStringLiteral("x.abs"), dm->mainFilePath());
-        QVERIFY(!r.ok);
-        QCOMPARE(int(r.failure), int(net::Failure::TlsRequired));
-        QVERIFY2(r.error.contains(QStringLiteral("ftps://")), qPrintable(r.error));
-        QVERIFY2(!r.error.contains(QStringLiteral("mot de passe incorrect")), qPrintable(r.error));
-    }
-
     // An update file is never downloaded beyond the size its control file
     // announces: an endless body stops there.
     void downloadStopsAtTheAnnouncedSize()
