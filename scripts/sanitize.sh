@@ -2,7 +2,8 @@
 # Builds the core, its tests, olmu-cli and the fuzz targets with
 # AddressSanitizer and UndefinedBehaviorSanitizer in a folder of their own
 # (build-asan), then runs the tests labelled "core" there. Any report of
-# either sanitizer fails the run.
+# either sanitizer fails the run. Casts of out-of-range floating-point values
+# to integers (not part of "undefined") are checked too.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 launcher=()
@@ -10,7 +11,9 @@ if command -v ccache >/dev/null 2>&1 && [ -n "${CCACHE_DIR:-}" ]; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$here" -B "$here/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=None \
-  -DCMAKE_C_FLAGS="-O1 -g1" -DCMAKE_CXX_FLAGS="-O1 -g1" -DOLMU_SANITIZE=ON \
+  -DCMAKE_C_FLAGS="-O1 -g1 -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow" \
+  -DCMAKE_CXX_FLAGS="-O1 -g1 -fsanitize=float-cast-overflow -fno-sanitize-recover=float-cast-overflow" \
+  -DOLMU_SANITIZE=ON \
   "${launcher[@]}"
 cmake --build "$here/build-asan" -j"$(nproc)" --target olmu_core_checks
 export QT_QPA_PLATFORM=offscreen

@@ -239,3 +239,10 @@ CREATE TABLE Version (
   VE_VERSION VARCHAR(20),
   VE_DATE DATE
 );
+
+-- The administrator code's salted hash (one row; none while the default
+-- code is in force).
+CREATE TABLE Administration (
+  AD_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT,
+  AD_MOT_DE_PASSE VARCHAR(200)
+);

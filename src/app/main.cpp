@@ -9,6 +9,7 @@
 #include "report/ReportRender.h"
 #include "establishment/RechercheMaj.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Sauvegardes.h"
 #include "storage/Settings.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ int main(int argc, char **argv)
 
     olmu::TdmdDatas dm;
     dm.setDataDir(QCoreApplication::applicationDirPath());
+    // Copies that a killed backup or restore left unfinished are removed.
+    olmu::storage::nettoieCopiesInachevees(dm.dataDir());
 
     // The clipboard receives the path of each file opened; on a missing
     // file the message has been shown and the program ends here.

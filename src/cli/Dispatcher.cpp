@@ -2,9 +2,11 @@
 // the command.
 #include "cli/Cli.h"
 #include "cli/CliArgs.h"
+#include "storage/Sauvegardes.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace olmu::cli {
 
@@ -99,6 +101,8 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
         Context ctx {nullptr, out, err, commandArgs, dataDir};
         rc = entry->run(ctx);
     } else {
+        // Held while the files are open: a restore waits for no one.
+        const std::unique_ptr<QLockFile> running = storage::verrouilleCommande(dataDir);
         TdmdDatas dm;
         dm.setDataDir(dataDir);
         QString error;

@@ -55,7 +55,13 @@ int runPeriods(Context &ctx)
         }
     }
     DataTable *periodes = ctx.dm->tblPeriodeQualite;
-    CalculePeriodes(periodes);
+    QString error;
+    if (!CalculePeriodes(periodes, &error)) {
+        // Nothing was written: the command says so and why.
+        ctx.err << "Les périodes n'ont pas été recalculées : rien n'a été enregistré.\n"
+                << error << '\n';
+        return 1;
+    }
     const QVector<Periode> list = ListePeriodes(periodes);
 
     if (json) {

@@ -26,9 +26,10 @@ int runRegister(Context &ctx)
     ctx.err << texteConnexionEnCours() << '\n';
     ctx.err.flush();
     const bool ok = enregistreEtablissement(et, settings, transfer, &reply, &error);
-    if (!reply.isEmpty())
-        ctx.out << reply.trimmed() << '\n';
     if (!ok) {
+        // The server's bytes never reach the terminal as they are.
+        if (!reply.isEmpty())
+            ctx.err << "Réponse du serveur : " << extraitReponse(reply.toUtf8()) << '\n';
         ctx.err << error << '\n';
         return 1;
     }

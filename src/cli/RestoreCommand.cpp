@@ -19,6 +19,12 @@ int runRestore(Context &ctx)
                 << " » : fermez-le avant de remettre une sauvegarde en place.\n";
         return 1;
     }
+    if (storage::commandeEnCours(ctx.dataDir)) {
+        ctx.err << "Une commande olmu-cli travaille sur le dossier « "
+                << QDir::toNativeSeparators(ctx.dataDir)
+                << " » : attendez qu'elle se termine avant de remettre une sauvegarde en place.\n";
+        return 1;
+    }
     QString replaced, aside, error;
     if (!storage::restaureSauvegarde(ctx.dataDir, ctx.args.value(0), &replaced, &aside, &error)) {
         ctx.err << error << '\n';

@@ -34,7 +34,7 @@ int runUpdate(Context &ctx)
     transfer.setCaFile(settings.caFile);
     const QString current = QString::fromLatin1(OLMU_FILE_VERSION);
     const net::UpdateCheck r
-        = net::checkForUpdate(transfer, settings.controlFileUrl(), publicKey, current);
+        = net::checkForUpdate(transfer, settings.controlFileUrl(), publicKey, current, 60000);
     switch (r.state) {
     case net::UpdateCheck::Newer:
         ctx.out << "Version nouvelle disponible.\n"

@@ -16,6 +16,11 @@ namespace olmu {
 
 bool DemandeCodeAdministrateur(QWidget *parent)
 {
+    // A code that cannot be read is never replaced by the default one.
+    if (!admin::codeLisible()) {
+        prompts().information(parent, admin::messageCodeIllisible());
+        return false;
+    }
     const QString aid = admin::codePourPressePapier();
     if (!aid.isEmpty())
         QGuiApplication::clipboard()->setText(aid);

@@ -70,6 +70,12 @@ QList<QPair<QString, QString>> formulaireEnregistrement(const DataTable *et,
     };
 }
 
+void limiteTransfertEnregistrement(net::Transfer &transfer)
+{
+    transfer.setReplyLimit(TailleMaxReponseEnregistrement);
+    transfer.setTotalTimeout(DureeMaxEnregistrementMs);
+}
+
 std::optional<int> numeroEnregistrement(const QByteArray &reply)
 {
     static const QRegularExpression number(QStringLiteral("^\\s*(\\d{1,9})\\s*$"));
@@ -80,6 +86,21 @@ std::optional<int> numeroEnregistrement(const QByteArray &reply)
     if (value <= 0)
         return std::nullopt;
     return value;
+}
+
+QString extraitReponse(const QByteArray &reply, int maximum)
+{
+    const QString text = QString::fromUtf8(reply.left(qsizetype(maximum) * 4)).trimmed();
+    QString shown;
+    for (const QChar c : text.left(maximum)) {
+        const bool control = c.category() == QChar::Other_Control
+            || c.category() == QChar::Other_Format || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator;
+        shown += control ? QChar(QChar::ReplacementCharacter) : c;
+    }
+    if (text.size() > maximum || reply.size() > qsizetype(maximum) * 4)
+        shown += QChar(0x2026);
+    return shown;
 }
 
 bool enregistreNumero(DataTable *et, int numero, QString *error)
@@ -107,6 +128,7 @@ bool enregistreEtablissement(DataTable *et, const net::NetworkSettings &settings
             *error = vide->message;
         return false;
     }
+    limiteTransfertEnregistrement(transfer);
     const net::Result r = transfer.postForm(settings.registrationUrl(),
                                             formulaireEnregistrement(et, systemeExploitation()));
     if (reply)

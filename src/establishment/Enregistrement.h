@@ -44,9 +44,21 @@ QString systemeExploitation();
 QList<QPair<QString, QString>> formulaireEnregistrement(const DataTable *etablissement,
                                                        const QString &systeme);
 
+// A registration reply is a number: a longer one is given up at this size,
+// and the whole request after this time.
+inline constexpr qint64 TailleMaxReponseEnregistrement = 4096;
+inline constexpr int DureeMaxEnregistrementMs = 60000;
+// Sets those limits on the transfer that posts the registration.
+void limiteTransfertEnregistrement(net::Transfer &transfer);
+
 // The registration number of a reply: a positive decimal integer with
 // blanks or line breaks around it; nothing for any other reply.
 std::optional<int> numeroEnregistrement(const QByteArray &reply);
+
+// A reply as it may be shown on a terminal: decoded leniently, control
+// characters (escape sequences included) replaced by "�", at most `maximum`
+// characters followed by "…" when it was longer.
+QString extraitReponse(const QByteArray &reply, int maximum = 200);
 
 // Stores `numero` in ET_ID and posts the row. False with the engine's error.
 bool enregistreNumero(DataTable *etablissement, int numero, QString *error);

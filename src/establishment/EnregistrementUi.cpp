@@ -50,6 +50,7 @@ void EnregistrementUi::btnEnregistrerClick()
     const auto form = formulaireEnregistrement(et, systemeExploitation());
     m_transfer = std::make_shared<net::Transfer>();
     m_transfer->setCaFile(settings.caFile);
+    limiteTransfertEnregistrement(*m_transfer);
     auto transfer = m_transfer;
     m_thread = runInBackground<net::Result>(
         this, [transfer, url, form] { return transfer->postForm(url, form); },

@@ -308,7 +308,7 @@ void TfrmMiseAJour::lancer()
     m_thread = runInBackground<CheckOutcome>(
         this,
         [transfer, url, key, current] {
-            const net::UpdateCheck r = net::checkForUpdate(*transfer, url, key, current);
+            const net::UpdateCheck r = net::checkForUpdate(*transfer, url, key, current, 60000);
             return CheckOutcome {int(r.state), r.control, r.error};
         },
         [this](CheckOutcome r) {

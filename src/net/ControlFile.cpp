@@ -50,14 +50,28 @@ int compareVersions(const QString &a, const QString &b)
 
 bool isInstallableName(const QString &name)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.+-]*$"));
-    if (!allowed.match(name).hasMatch() || name.contains(QStringLiteral("..")))
+    // Only what an installation of the program holds in its folder: the two
+    // programs and the libraries beside them. Anything else (the data files,
+    // their journals, the settings, the lock, the backup and update folders)
+    // can never be named, whatever its case; a name ending in a dot or a
+    // blank, which Windows reads without them, cannot match either.
+    static const QRegularExpression allowed(
+        QStringLiteral("^(?:olmu|olmu-cli)(?:\\.exe)?$"
+                       "|^[a-z0-9_+-]+(?:\\.[a-z0-9_+-]+)*\\.dll$"),
+        QRegularExpression::CaseInsensitiveOption);
+    // Plain ASCII only: caseless matching would take letters such as the
+    // Kelvin sign for a "k".
+    for (const QChar c : name) {
+        if (c.unicode() > 0x7e)
+            return false;
+    }
+    if (name.size() > 100 || !allowed.match(name).hasMatch())
         return false;
-    const QString lower = name.toLower();
-    // The user's own data is never replaced by an update.
-    return lower != QLatin1String("datas.abs") && lower != QLatin1String("qualite.abs")
-        && !lower.endsWith(QLatin1String(".ini")) && lower != QLatin1String("majs.txt")
-        && lower != QLatin1String("wupdate.log");
+    // Device names stay devices on Windows, whatever their extension.
+    static const QRegularExpression device(
+        QStringLiteral("^(?:con|prn|aux|nul|clock\\$|com[0-9]|lpt[0-9])(?:\\.|$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return !device.match(name).hasMatch();
 }
 
 bool ControlFile::parse(const QByteArray &text, ControlFile *out, QString *error)

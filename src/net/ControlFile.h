@@ -54,8 +54,10 @@ QDateTime parseUpdateDate(const QString &text);
 // Compares dotted version numbers ("3.0.10" > "3.0.9"): <0, 0, >0.
 int compareVersions(const QString &a, const QString &b);
 
-// A file name that may be installed: no folder, no "..", not one of the
-// user's own files (the two databases, the settings file).
+// A file name that may be installed: one of the files an installation of
+// the program holds ("olmu", "olmu-cli", with or without ".exe", and the
+// libraries "*.dll" beside them), compared without regard to case; never a
+// folder, never a path, never a name ending in a dot or a blank.
 bool isInstallableName(const QString &name);
 
 // Ed25519 (libsodium). Keys and signatures are raw bytes.

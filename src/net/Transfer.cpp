@@ -42,26 +42,51 @@ struct Job
     QFile *out = nullptr; // download
     QFile *in = nullptr; // upload
     bool writeFailed = false;
+    bool tooLong = false;
+    qint64 limit = 0; // most bytes of the body, 0 for none
+    qint64 received = 0;
     bool upload = false;
     qint64 uploadSize = 0;
+    QByteArray lastReply; // the server's last reply line (FTP)
 };
+
+// Keeps the server's last reply line, to tell why a login was refused.
+int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    if (type == CURLINFO_HEADER_IN) {
+        auto *job = static_cast<Job *>(user);
+        job->lastReply = QByteArray(data, qsizetype(qMin<size_t>(size, 512))).trimmed();
+    }
+    return 0;
+}
+
+// A refusal of the login that says the server wants an encrypted session
+// ("534 Policy requires SSL", "550 SSL/TLS required", "530 Non-anonymous
+// sessions must use encryption", "530 Sorry, cleartext sessions ... are not
+// accepted").
+bool demandeChiffrement(const QByteArray &reply)
+{
+    const QByteArray lower = reply.toLower();
+    return lower.startsWith("534") || lower.contains("tls") || lower.contains("ssl")
+        || lower.contains("encrypt") || lower.contains("cleartext");
+}
 
 size_t writeCallback(char *data, size_t size, size_t count, void *user)
 {
     auto *job = static_cast<Job *>(user);
     const qint64 n = qint64(size * count);
+    if (job->limit > 0 && job->received + n > job->limit) {
+        job->writeFailed = true;
+        job->tooLong = true;
+        return 0;
+    }
+    job->received += n;
     if (job->out) {
         if (job->out->write(data, n) != n) {
             job->writeFailed = true;
             return 0;
         }
     } else if (job->memory) {
-        // A registration reply or a control file: never more than a few
-        // kilobytes; refuse anything absurd.
-        if (job->memory->size() + n > 16 * 1024 * 1024) {
-            job->writeFailed = true;
-            return 0;
-        }
         job->memory->append(data, n);
     }
     return size_t(n);
@@ -262,15 +287,24 @@ Failure failureOf(CURLcode code)
 
 } // namespace
 
+// Most bytes of a reply kept in memory unless the caller says otherwise.
+constexpr qint64 DefaultMemoryLimit = 1024 * 1024;
+
 struct TransferAccess
 {
-    static Result perform(Transfer &t, CURL *c, Job &job, const QString &host, bool http)
+    static Result perform(Transfer &t, CURL *c, Job &job, const QString &host, bool http,
+                          bool tls = false)
     {
         char errorBuffer[CURL_ERROR_SIZE] = {0};
         setCommon(c, t.m_connectTimeoutMs, t.m_stallSeconds, t.m_totalTimeoutMs, t.m_caFile,
                   errorBuffer, &job);
         job.progress = &t.m_progress;
         job.cancelled = &t.m_cancelled;
+        // A reply in memory is never more than a control file; a file is
+        // bounded by what its caller announces.
+        job.limit = t.m_replyLimit > 0 ? t.m_replyLimit : job.memory ? DefaultMemoryLimit : 0;
+        if (job.limit > 0 && !job.upload)
+            curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(job.limit));
         Result r;
         if (t.m_cancelled) {
             r.failure = Failure::Cancelled;
@@ -279,6 +313,13 @@ struct TransferAccess
         }
         const CURLcode code = curl_easy_perform(c);
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+        if (code == CURLE_FILESIZE_EXCEEDED || (code == CURLE_WRITE_ERROR && job.tooLong)) {
+            r.failure = Failure::TooLong;
+            r.error = QStringLiteral("Réponse trop longue du serveur %1 : elle a été "
+                                     "abandonnée.")
+                          .arg(host);
+            return r;
+        }
         if (code == CURLE_WRITE_ERROR && job.writeFailed) {
             r.failure = Failure::Other;
             r.error = job.out ? QStringLiteral("Impossible d'écrire le fichier %1.")
@@ -289,11 +330,23 @@ struct TransferAccess
         if (code != CURLE_OK) {
             r.failure = failureOf(code);
             r.error = messageFor(code, host, r.status, errorBuffer);
+            if (code == CURLE_LOGIN_DENIED && !http && !tls && demandeChiffrement(job.lastReply)) {
+                r.failure = Failure::TlsRequired;
+                r.error = QStringLiteral("Le serveur %1 n'accepte qu'une connexion chiffrée : "
+                                         "indiquez ftps:// au lieu de ftp:// dans l'adresse du "
+                                         "serveur FTP (section [Réseau] du fichier olmu.ini).")
+                              .arg(host);
+            }
             return r;
         }
-        if (http && r.status >= 400) {
+        if (http && r.status != 200) {
             r.failure = Failure::ErrorStatus;
-            r.error = messageFor(CURLE_HTTP_RETURNED_ERROR, host, r.status, nullptr);
+            r.error = r.status >= 300 && r.status < 400
+                ? QStringLiteral("Le serveur %1 a répondu par une redirection (%2) : sa réponse "
+                                 "n'a pas été prise en compte.")
+                      .arg(host)
+                      .arg(r.status)
+                : messageFor(CURLE_HTTP_RETURNED_ERROR, host, r.status, nullptr);
             return r;
         }
         r.ok = true;
@@ -436,7 +489,10 @@ Result Transfer::ftpUpload(const FtpAccount &account, const QString &remoteDir,
     job.upload = true;
     job.uploadSize = file.size();
     curl_easy_setopt(c.get(), CURLOPT_READDATA, &job);
-    Result r = TransferAccess::perform(*this, c.get(), job, server.host(), false);
+    curl_easy_setopt(c.get(), CURLOPT_DEBUGFUNCTION, debugCallback);
+    curl_easy_setopt(c.get(), CURLOPT_DEBUGDATA, &job);
+    curl_easy_setopt(c.get(), CURLOPT_VERBOSE, 1L);
+    Result r = TransferAccess::perform(*this, c.get(), job, server.host(), false, tls);
     password.fill('\0');
     return r;
 }

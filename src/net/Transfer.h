@@ -22,11 +22,13 @@ enum class Failure {
     Refused,
     Timeout,
     LoginRefused,
+    TlsRequired, // the FTP server accepts only an encrypted session (ftps://)
     Certificate,
     MissingFolder,
     Cancelled,
     Interrupted,
     ErrorStatus,
+    TooLong, // the reply is longer than allowed
     Other,
 };
 
@@ -63,6 +65,10 @@ public:
     void setStallTimeout(int seconds) { m_stallSeconds = seconds; }
     // Whole-transfer limit in milliseconds, 0 for none (default).
     void setTotalTimeout(int ms) { m_totalTimeoutMs = ms; }
+    // Most bytes of a reply body (in memory or in a file) before the
+    // transfer is given up; 0 for the default (1 MB in memory, no limit for
+    // a file). A reply announcing more is refused before its body is read.
+    void setReplyLimit(qint64 bytes) { m_replyLimit = bytes; }
     // Extra certificate authorities (PEM file) trusted besides the system's.
     void setCaFile(const QString &path) { m_caFile = path; }
     // Called from the transferring thread as bytes move.
@@ -73,7 +79,8 @@ public:
     bool cancelled() const { return m_cancelled; }
 
     // POST of a form (application/x-www-form-urlencoded, UTF-8, fields in
-    // the given order). An error status is a failure.
+    // the given order). Over HTTP only a 200 reply counts: any other status
+    // (an error, a redirection) is a failure.
     Result postForm(const QString &url, const QList<QPair<QString, QString>> &fields);
     // GET into memory.
     Result get(const QString &url);
@@ -95,6 +102,7 @@ private:
     int m_connectTimeoutMs = 15000;
     int m_stallSeconds = 30;
     int m_totalTimeoutMs = 0;
+    qint64 m_replyLimit = 0;
     QString m_caFile;
     Progress m_progress;
     std::atomic<bool> m_cancelled {false};

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
 #include <QUrl>
 
@@ -18,6 +19,8 @@ constexpr const char *LogName = "WUPDATE.LOG";
 constexpr const char *StagingName = "MajTemp";
 constexpr const char *BackupName = "MajAncien";
 constexpr const char *ManifestName = "installation.txt";
+// A signature file is one line of Base64.
+constexpr qint64 SignatureReplyLimit = 4096;
 
 QString siblingUrl(const QString &controlUrl, const QString &name)
 {
@@ -49,7 +52,9 @@ UpdateCheck checkForUpdate(Transfer &transfer, const QString &controlUrl,
         return check;
     }
     limit();
+    transfer.setReplyLimit(SignatureReplyLimit);
     const Result signature = transfer.get(controlUrl + QStringLiteral(".sig"));
+    transfer.setReplyLimit(0);
     if (!signature.ok && signature.status != 404) {
         check.state = UpdateCheck::Unreachable;
         check.error = signature.error;
@@ -137,7 +142,11 @@ bool UpdateInstaller::download(Transfer &transfer, const QString &controlUrl,
         });
         const QString url = siblingUrl(controlUrl, f.name);
         writeUpdateLog(m_programDir, QStringLiteral("Téléchargement de %1").arg(url));
+        // Never more than the announced size: an endless body would fill
+        // the disk.
+        transfer.setReplyLimit(qMax<qint64>(f.size, 1));
         const Result r = transfer.download(url, target);
+        transfer.setReplyLimit(0);
         transfer.setProgress({});
         if (!r.ok)
             return fail(QStringLiteral("Téléchargement de %1 : %2").arg(f.name, r.error));
@@ -241,11 +250,21 @@ bool UpdateInstaller::install(const ControlFile &control, QString *error)
     if (control.files.isEmpty())
         return fail(QStringLiteral("Pas de fichiers trouvés pour version nouvelle"));
     // Everything is checked before anything is touched.
+    QSet<QString> names;
     for (const UpdateFile &f : control.files) {
         if (!isInstallableName(f.name) || !fileMatches(staging.filePath(f.name), f))
             return fail(QStringLiteral("Le fichier %1 ne correspond pas à la version annoncée : "
                                        "la mise à jour est refusée.")
                             .arg(f.name));
+        // A name given twice (in any case) would put the new file aside as
+        // if it were the former one; a folder or a link is never replaced.
+        const QFileInfo target(program.filePath(f.name));
+        if (names.contains(f.name.toLower()) || target.isSymLink()
+            || (target.exists() && !target.isFile()))
+            return fail(QStringLiteral("Le fichier %1 ne peut pas être remplacé : la mise à jour "
+                                       "est refusée.")
+                            .arg(f.name));
+        names.insert(f.name.toLower());
     }
     // Former files of an earlier update, confirmed or not, are superseded.
     QDir(backupDir()).removeRecursively();

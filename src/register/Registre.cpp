@@ -3,6 +3,9 @@
 #include "storage/CodedList.h"
 #include "storage/DataTable.h"
 #include "storage/GCode.h"
+#include "storage/SqliteFile.h"
+
+#include <QDir>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -233,10 +236,43 @@ bool CalculePeriode(DataTable *periodes)
 
 bool CalculePeriodes(DataTable *periodes)
 {
-    if (!periodes || !periodes->isOpen())
+    return CalculePeriodes(periodes, nullptr);
+}
+
+namespace {
+
+// Why a write to the file of `db` failed, in French, naming the file.
+QString raisonEcriture(const QSqlDatabase &db, const QSqlError &e)
+{
+    const QString path = db.databaseName();
+    switch (e.nativeErrorCode().toInt() & 0xff) {
+    case 8: // SQLITE_READONLY
+        return storage::messageLectureSeule(path);
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return storage::messageFichierOccupe(path);
+    default:
+        break;
+    }
+    return QStringLiteral("Le fichier « %1 » n'a pas pu être écrit : %2")
+        .arg(QDir::toNativeSeparators(path),
+             e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+} // namespace
+
+bool CalculePeriodes(DataTable *periodes, QString *error)
+{
+    if (!periodes || !periodes->isOpen()) {
+        if (error)
+            *error = QStringLiteral("La table des périodes n'est pas ouverte.");
         return false;
-    if (!ValideSaisie(periodes))
+    }
+    if (!ValideSaisie(periodes)) {
+        if (error)
+            *error = periodes->lastError();
         return false; // the pending edit stays for the user to correct
+    }
     // All the periods or none: a stop midway leaves every period as it was.
     // One count and one update, each prepared once; a period whose figures
     // do not change is not written.
@@ -249,8 +285,11 @@ bool CalculePeriodes(DataTable *periodes)
         && ecrit.prepare(QStringLiteral(
             "Update Periode set PE_NB_NC = ?, PE_PCT_NC = ? where PE_COMPTEUR = ?"));
     QString echec;
-    if (!ok)
-        echec = (compte.lastError().type() != QSqlError::NoError ? compte : ecrit).lastError().text();
+    QSqlError erreur;
+    if (!ok) {
+        erreur = (compte.lastError().type() != QSqlError::NoError ? compte : ecrit).lastError();
+        echec = erreur.text();
+    }
     bool ecrites = false;
     for (int row = 0; ok && row < periodes->recordCount(); ++row) {
         if (periodes->valueAt(row, QStringLiteral("PE_TERMINEE")).toBool())
@@ -264,7 +303,8 @@ bool CalculePeriodes(DataTable *periodes)
             compte.addBindValue(isoDate(debut.toDate()));
             compte.addBindValue(isoDate(fin.toDate()));
             if (!compte.exec()) {
-                echec = compte.lastError().text();
+                erreur = compte.lastError();
+                echec = erreur.text();
                 ok = false;
                 break;
             }
@@ -289,7 +329,8 @@ bool CalculePeriodes(DataTable *periodes)
                                          : QVariant(taux.toDouble()));
         ecrit.addBindValue(periodes->keyAt(row));
         if (!ecrit.exec()) {
-            echec = ecrit.lastError().text();
+            erreur = ecrit.lastError();
+            echec = erreur.text();
             ok = false;
             break;
         }
@@ -300,11 +341,15 @@ bool CalculePeriodes(DataTable *periodes)
     if (ok && transaction)
         ok = db.commit();
     if (!ok) {
-        if (echec.isEmpty())
-            echec = db.lastError().text();
+        if (echec.isEmpty()) {
+            erreur = db.lastError();
+            echec = erreur.text();
+        }
         if (transaction)
             db.rollback();
         periodes->reportWriteFailure(echec);
+        if (error)
+            *error = raisonEcriture(db, erreur);
     }
     if (ecrites || !ok)
         periodes->refresh(); // what the file holds now
@@ -387,6 +432,10 @@ void NcPeriodeModel::charge(const QSqlDatabase &db, const QVariant &debut, const
     q.addBindValue(isoDate(fin.toDate()));
     q.exec();
     setQuery(std::move(q));
+    // Every row is read now: a statement left part-read would keep the file
+    // locked against every other writer for as long as the list is shown.
+    while (canFetchMore())
+        fetchMore();
     const QStringList titles
         = {QStringLiteral("Numéro"), QStringLiteral("Date"), QStringLiteral("N° Ordonnancier"),
            QStringLiteral("Personne déclarante"), QStringLiteral("Saisie par")};

@@ -82,6 +82,9 @@ bool CalculePeriode(DataTable *periodes);
 // cursor ends on the last period. False (and nothing changed) when a period
 // cannot be written.
 bool CalculePeriodes(DataTable *periodes);
+// The same; on failure `error` receives the French reason, naming the file
+// (read-only, used by another program, or the engine's message).
+bool CalculePeriodes(DataTable *periodes, QString *error);
 
 // Appends a period starting `date`, open, and posts it.
 bool AjoutePeriode(DataTable *periodes, const QDate &date);
@@ -102,8 +105,9 @@ QVector<Periode> ListePeriodes(DataTable *periodes);
 
 // The non-conformities of a period, ordered by number, with the name of
 // the user who entered each: Numéro, Date, N° Ordonnancier, Personne
-// déclarante, Saisie par (and the key, column 5, not for display). Rows are
-// fetched as they are shown.
+// déclarante, Saisie par (and the key, column 5, not for display). Every row
+// is read when the list is loaded, so that no statement stays open on the
+// file (it would lock out every other writer).
 class NcPeriodeModel : public QSqlQueryModel
 {
     Q_OBJECT

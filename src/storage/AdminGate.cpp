@@ -1,10 +1,16 @@
 #include "storage/AdminGate.h"
 
+#include "storage/Datas_dmd.h"
 #include "storage/Settings.h"
 
 #include "storage/SecretHash.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 namespace olmu::admin {
 
@@ -28,11 +34,82 @@ const QString &hacheParDefaut()
     return hash;
 }
 
-QString hacheStocke(const QString &iniPath)
+// The main file's connection, when the program has it open.
+QSqlDatabase baseAdministration()
 {
-    return readIniValue(iniPath, QString::fromUtf8(SectionAdministration),
-                        QString::fromUtf8(CleMotDePasse))
-        .trimmed();
+    return QSqlDatabase::database(QString::fromLatin1(TdmdDatas::MainConnection), false);
+}
+
+bool tableAdministration(const QSqlDatabase &db, bool *present)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master "
+                               "where type = 'table' and name = 'Administration'"))
+        || !q.next())
+        return false;
+    *present = q.value(0).toLongLong() > 0;
+    return true;
+}
+
+// The stored hash: the main file's (Administration table) and, while it has
+// none, the one older versions kept in the settings file. `lisible` is false
+// when a place that may hold it cannot be read: the code is then unknown,
+// never the default.
+struct CodeStocke
+{
+    bool lisible = true;
+    QString hash;
+};
+
+CodeStocke hacheStocke(const QString &iniPath)
+{
+    const QSqlDatabase db = baseAdministration();
+    if (db.isOpen()) {
+        bool present = false;
+        if (!tableAdministration(db, &present))
+            return {false, {}};
+        if (present) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("select AD_MOT_DE_PASSE from Administration "
+                                       "where coalesce(AD_MOT_DE_PASSE, '') <> '' "
+                                       "order by AD_COMPTEUR desc limit 1")))
+                return {false, {}};
+            if (q.next())
+                return {true, q.value(0).toString().trimmed()};
+        }
+    }
+    if (QFileInfo::exists(iniPath)) {
+        QFile f(iniPath);
+        if (!f.open(QIODevice::ReadOnly))
+            return {false, {}};
+    }
+    return {true, readIniValue(iniPath, QString::fromUtf8(SectionAdministration),
+                               QString::fromUtf8(CleMotDePasse))
+                      .trimmed()};
+}
+
+// Writes the hash where it is kept: the main file when it is open with its
+// Administration table, otherwise the settings file.
+bool ecritHache(const QString &hash, const QString &iniPath)
+{
+    QSqlDatabase db = baseAdministration();
+    bool present = false;
+    if (db.isOpen() && tableAdministration(db, &present) && present) {
+        if (!db.transaction())
+            return false;
+        QSqlQuery del(db);
+        QSqlQuery ins(db);
+        ins.prepare(QStringLiteral("insert into Administration (AD_MOT_DE_PASSE) values (?)"));
+        ins.addBindValue(hash);
+        if (del.exec(QStringLiteral("delete from Administration")) && ins.exec() && db.commit())
+            return true;
+        db.rollback();
+        return false;
+    }
+    if (db.isOpen())
+        return false; // the main file cannot be read: nothing is written elsewhere
+    return writeIniValue(iniPath, QString::fromUtf8(SectionAdministration),
+                         QString::fromUtf8(CleMotDePasse), hash);
 }
 
 } // namespace
@@ -84,8 +161,24 @@ void setCheminConfiguration(const QString &iniPath)
 
 QString hacheEnVigueur(const QString &iniPath)
 {
-    const QString stored = hacheStocke(iniPath);
-    return stored.isEmpty() ? hacheParDefaut() : stored;
+    const CodeStocke stored = hacheStocke(iniPath);
+    if (!stored.lisible)
+        return {}; // unknown: no answer passes
+    return stored.hash.isEmpty() ? hacheParDefaut() : stored.hash;
+}
+
+bool codeLisible(const QString &iniPath)
+{
+    return hacheStocke(iniPath).lisible;
+}
+
+QString messageCodeIllisible(const QString &iniPath)
+{
+    return QStringLiteral("Le mot de passe administrateur ne peut pas être lu : le fichier « %1 » "
+                          "ou le fichier de données n'est pas lisible pour cet utilisateur. "
+                          "Demandez à l'administrateur du poste d'ouvrir Olmu une fois, ou de "
+                          "vous donner les droits de lecture sur ce fichier.")
+        .arg(QDir::toNativeSeparators(iniPath));
 }
 
 bool ReponseAcceptee(const QString &answer, const QString &iniPath)
@@ -94,7 +187,8 @@ bool ReponseAcceptee(const QString &answer, const QString &iniPath)
     // Only a well-formed answer can be the code; the others fail at once.
     if (!CodeConforme(normalised))
         return false;
-    return VerifieHache(hacheEnVigueur(iniPath), normalised);
+    const QString hash = hacheEnVigueur(iniPath);
+    return !hash.isEmpty() && VerifieHache(hash, normalised);
 }
 
 Changement ChangeCode(const QString &ancien, const QString &nouveau, const QString &confirmation,
@@ -107,9 +201,7 @@ Changement ChangeCode(const QString &ancien, const QString &nouveau, const QStri
     if (nouveau != confirmation)
         return Changement::ConfirmationDifferente;
     const QString hash = HacheCode(nouveau);
-    if (hash.isEmpty()
-        || !writeIniValue(iniPath, QString::fromUtf8(SectionAdministration),
-                          QString::fromUtf8(CleMotDePasse), hash))
+    if (hash.isEmpty() || !ecritHache(hash, iniPath))
         return Changement::EcritureImpossible;
     return Changement::Effectue;
 }
@@ -128,8 +220,8 @@ QString MessageChangement(Changement result)
         return QStringLiteral("Les deux saisies du nouveau mot de passe sont différentes !");
     case Changement::EcritureImpossible:
         return QStringLiteral(
-            "Le fichier de configuration ne peut pas être écrit, le mot de passe n'a pas été "
-            "modifié !");
+            "Le mot de passe ne peut pas être enregistré (fichier de données ou de "
+            "configuration en lecture seule), il n'a pas été modifié !");
     }
     return {};
 }
@@ -145,7 +237,8 @@ QString codePourPressePapier(const QString &iniPath)
     if (!pressePapierActive(iniPath))
         return {};
     const QString code = QString::fromLatin1(CodeParDefaut);
-    return VerifieHache(hacheEnVigueur(iniPath), code) ? code : QString();
+    const QString hash = hacheEnVigueur(iniPath);
+    return !hash.isEmpty() && VerifieHache(hash, code) ? code : QString();
 }
 
 } // namespace olmu::admin

@@ -1,8 +1,14 @@
 // The administrator code that guards the reference lists and the club text.
 //
-// The code is 7 capital letters or digits. It is kept in the settings file
-// only as a salted hash (section "Administration", key "Mot de passe"); while
-// no hash is stored, the program's default code is in force. An answer passes
+// The code is 7 capital letters or digits. It is kept only as a salted hash,
+// with the data it protects: in the main file "Datas.ABS" (table
+// Administration), opened by the program under the connection "dbBase". Older
+// versions kept it in the settings file (section "Administration", key "Mot
+// de passe"): the upgrade of the main file takes it over, and it is still
+// read there while the main file holds none (or is not open). While no hash
+// is stored anywhere, the program's default code is in force; when a place
+// that may hold it cannot be read (a settings file of another user, a main
+// file that fails), the code is unknown and no answer passes. An answer passes
 // when its first 7 characters, letters a to z made capital, equal the code:
 // a shorter answer fails, characters after the seventh are ignored.
 //
@@ -41,8 +47,13 @@ QString cheminConfiguration();
 void setCheminConfiguration(const QString &iniPath);
 
 // The hash in force: the stored one, or the default code's hash (computed
-// once, kept in memory, never written) when none is stored.
+// once, kept in memory, never written) when none is stored; empty when the
+// stored one cannot be read.
 QString hacheEnVigueur(const QString &iniPath = cheminConfiguration());
+// False when a place that may hold the code cannot be read.
+bool codeLisible(const QString &iniPath = cheminConfiguration());
+// What the prompt says instead of asking, then.
+QString messageCodeIllisible(const QString &iniPath = cheminConfiguration());
 
 // The administrator prompt's rule: true when the answer passes.
 bool ReponseAcceptee(const QString &answer, const QString &iniPath = cheminConfiguration());
@@ -52,11 +63,12 @@ enum class Changement {
     AncienIncorrect, // the old code does not pass
     NouveauNonConforme, // not exactly 7 capital letters or digits
     ConfirmationDifferente, // the two entries of the new code differ
-    EcritureImpossible // the settings file cannot be written
+    EcritureImpossible // the hash cannot be stored
 };
 // Replaces the code. The old code is checked with the prompt's rule; the new
 // one must be given twice, identical, and be exactly 7 capital letters or
-// digits. Only its hash is written.
+// digits. Only its hash is written, in the main file when it is open
+// (otherwise in the settings file).
 Changement ChangeCode(const QString &ancien, const QString &nouveau, const QString &confirmation,
                       const QString &iniPath = cheminConfiguration());
 // The French message that reports a change's outcome.

@@ -2,6 +2,7 @@
 
 #include "storage/FrenchOrder.h"
 #include "storage/Sauvegardes.h"
+#include "storage/SqliteFile.h"
 #include "storage/Upgrade.h"
 
 #include <QCoreApplication>
@@ -176,7 +177,8 @@ bool TdmdDatas::openConnection(const QString &connection, const QString &path, Q
     db.setDatabaseName(path);
     if (!db.open()) {
         if (error)
-            *error = db.lastError().text();
+            *error = QStringLiteral("Le fichier « %1 » ne peut pas être ouvert.\nDétail : %2")
+                         .arg(QDir::toNativeSeparators(path), db.lastError().text());
         return false;
     }
     QSqlQuery q(db);
@@ -219,6 +221,13 @@ bool TdmdDatas::OuvreBaseDonnees(QString *error, Ouverture ouverture)
         return false;
     }
     m_echec = storage::EchecOuverture::Aucun;
+    const QString obstacle = storage::obstacleOuverture(mainFilePath());
+    if (!obstacle.isEmpty()) {
+        m_echec = storage::EchecOuverture::Autre;
+        if (error)
+            *error = obstacle;
+        return false;
+    }
     if (!openConnection(connection, mainFilePath(), error))
         return false;
     const storage::UpgradeResult up = storage::upgradeMainFile(dbMain(), mainFilePath());
@@ -247,6 +256,13 @@ bool TdmdDatas::OuvreBaseQualite(QString *error, Ouverture ouverture)
         return false;
     }
     m_echec = storage::EchecOuverture::Aucun;
+    const QString obstacle = storage::obstacleOuverture(qualityFilePath());
+    if (!obstacle.isEmpty()) {
+        m_echec = storage::EchecOuverture::Autre;
+        if (error)
+            *error = obstacle;
+        return false;
+    }
     if (!openConnection(connection, qualityFilePath(), error))
         return false;
     const storage::UpgradeResult up = storage::upgradeQualityFile(dbQualite(), qualityFilePath());

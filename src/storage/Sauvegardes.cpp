@@ -1,15 +1,24 @@
 #include "storage/Sauvegardes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace olmu::storage {
 
@@ -95,6 +104,28 @@ bool copieBrute(const QString &from, const QString &to, QString *error)
     }
     return true;
 }
+
+// Gives `copy` the group and the permissions of `original` (where the
+// platform has them; elsewhere the folder's rights apply to both).
+bool memesDroits(const QString &original, const QString &copy)
+{
+#ifdef Q_OS_UNIX
+    struct stat st;
+    const QByteArray from = QFile::encodeName(original);
+    const QByteArray to = QFile::encodeName(copy);
+    if (::stat(from.constData(), &st) != 0)
+        return false;
+    // The group first: changing it may clear the set-group bit.
+    if (::chown(to.constData(), uid_t(-1), st.st_gid) != 0)
+        return false;
+    return ::chmod(to.constData(), st.st_mode & 07777) == 0;
+#else
+    return QFile::setPermissions(copy, QFile::permissions(original));
+#endif
+}
+
+// Name of the copy that a restore puts beside the file before the switch.
+constexpr const char *SuffixeRestauration = ".restauration";
 
 } // namespace
 
@@ -291,15 +322,26 @@ bool restaureSauvegarde(const QString &dataDir, const QString &snapshot, QString
         if (!copieBrute(target, keptAside, error))
             return false;
     }
-    // The snapshot is copied beside the file, then takes its place.
-    const QString temp = target + QStringLiteral(".restauration");
+    // The snapshot is copied beside the file, given the replaced file's
+    // permissions and group, then takes its place in one step.
+    const QString temp = target + QString::fromLatin1(SuffixeRestauration);
     if (!copieBrute(source, temp, error))
         return false;
     QFile::remove(temp + QStringLiteral("-journal"));
+    if (QFileInfo::exists(target) && !memesDroits(target, temp)) {
+        QFile::remove(temp);
+        return fail(QStringLiteral("Les droits du fichier « %1 » ne peuvent pas être repris : "
+                                   "il n'a pas été remplacé.")
+                        .arg(QDir::toNativeSeparators(target)));
+    }
+    // A journal left by the replaced file must not be played on the copy.
     for (const QString &suffix :
          {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(target + suffix);
-    if ((QFileInfo::exists(target) && !QFile::remove(target)) || !QFile::rename(temp, target)) {
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec) {
         QFile::remove(temp);
         return fail(QStringLiteral("Le fichier « %1 » ne peut pas être remplacé.")
                         .arg(QDir::toNativeSeparators(target)));
@@ -309,6 +351,51 @@ bool restaureSauvegarde(const QString &dataDir, const QString &snapshot, QString
     if (aside)
         *aside = keptAside;
     return true;
+}
+
+std::unique_ptr<QLockFile> verrouilleCommande(const QString &dataDir)
+{
+    auto lock = std::make_unique<QLockFile>(
+        QDir(dataDir).filePath(QString::fromLatin1(PrefixeVerrouCommande)
+                               + QString::number(QCoreApplication::applicationPid())
+                               + QStringLiteral(".lock")));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+bool commandeEnCours(const QString &dataDir)
+{
+    const QDir dir(dataDir);
+    const QStringList names = dir.entryList(
+        {QString::fromLatin1(PrefixeVerrouCommande) + QStringLiteral("*.lock")}, QDir::Files);
+    for (const QString &name : names) {
+        // A lock whose process has ended is taken over, then removed.
+        QLockFile lock(dir.filePath(name));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            return true;
+        lock.unlock();
+    }
+    return false;
+}
+
+void nettoieCopiesInachevees(const QString &dataDir)
+{
+    // A command-line run may be writing a copy right now.
+    if (commandeEnCours(dataDir))
+        return;
+    const QDir backups(dossierSauvegardes(dataDir));
+    for (const QString &name :
+         backups.entryList({QStringLiteral("*.tmp"), QStringLiteral("*.tmp-journal")}, QDir::Files))
+        QFile::remove(backups.filePath(name));
+    const QDir dir(dataDir);
+    for (TypeFichier type : {TypeFichier::Principal, TypeFichier::Qualite}) {
+        const QString temp = dir.filePath(nomFichier(type) + QString::fromLatin1(SuffixeRestauration));
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+    }
 }
 
 } // namespace olmu::storage

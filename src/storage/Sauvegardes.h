@@ -20,12 +20,20 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class QLockFile;
+
 namespace olmu::storage {
 
 inline constexpr const char *NomDossierSauvegardes = "Sauvegardes";
 // Lock file that a running program holds beside the database files: a
 // restore waits for no one and refuses while it is held.
 inline constexpr const char *NomFichierVerrou = "olmu.lock";
+// Each olmu-cli run that opens the files holds a lock file of its own beside
+// them, "olmu-cli-<process>.lock", for as long as it runs: a restore refuses
+// while one is held.
+inline constexpr const char *PrefixeVerrouCommande = "olmu-cli-";
 inline constexpr int JoursConserves = 7;
 inline constexpr int CopiesMajConservees = 3;
 
@@ -57,9 +65,25 @@ bool prendInstantane(const QString &dataDir, const QSqlDatabase &main, const QSq
 // versions left beside the files ("Datas.ABS.bak-...") into the folder.
 void rangeSauvegardes(const QString &dataDir);
 
+// The lock of a command-line run on `dataDir` (see PrefixeVerrouCommande),
+// held until it is destroyed; null when it cannot be taken (the command then
+// runs without it).
+std::unique_ptr<QLockFile> verrouilleCommande(const QString &dataDir);
+// True while a command-line run holds its lock on `dataDir`; the locks of
+// runs that ended without removing theirs are removed.
+bool commandeEnCours(const QString &dataDir);
+
+// Removes what killed copies left in the backup folder: the temporary files
+// of a copy ("*.tmp", "*.tmp-journal") and the copy that a restore was
+// putting in place beside a file ("Datas.ABS.restauration"). Run at start,
+// while the program holds its lock; does nothing while a command-line run
+// holds its own.
+void nettoieCopiesInachevees(const QString &dataDir);
+
 // Puts a snapshot back: checks it (a sound database of one of the two kinds),
-// keeps the current file aside in the backup folder, then replaces it. The
-// program must not be running. `replaced` receives the path of the file put
+// keeps the current file aside in the backup folder, then replaces it in one
+// step (the file is never missing, even if the process is killed), keeping
+// the replaced file's permissions and group. The program must not be running. `replaced` receives the path of the file put
 // back, `aside` that of the copy of the former one.
 bool restaureSauvegarde(const QString &dataDir, const QString &snapshot, QString *replaced,
                         QString *aside, QString *error);

@@ -58,8 +58,17 @@ void reserveAuProprietaire(const QString &path);
 // first problems found (or the error that stopped the check).
 QString verifieRapidement(const QSqlDatabase &db);
 
+// Why the file at `path` cannot be opened at all, naming it: it is a
+// folder, a device or a pipe rather than an ordinary file, or the user has
+// no right to read it. Empty when it can be tried (a pipe is never opened:
+// reading it would wait for ever).
+QString obstacleOuverture(const QString &path);
+
 // Messages
 QString messageFichierInvalide(const QString &path); // "Le fichier « … » n'est pas une base Olmu valide"
+// The same, followed by the latest backup and the command that puts it back
+// (as for a damaged file).
+QString messageFichierInvalide(const QString &path, const QString &latestBackup);
 QString messageFichierOccupe(const QString &path);
 QString messageFichierEndommage(const QString &path, const QString &latestBackup);
 QString messageLectureSeule(const QString &path);

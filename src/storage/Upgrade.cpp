@@ -2,6 +2,7 @@
 
 #include "storage/Sauvegardes.h"
 #include "storage/SecretHash.h"
+#include "storage/Settings.h"
 #include "storage/SqliteFile.h"
 
 #include <QDateTime>
@@ -224,7 +225,60 @@ QList<std::pair<qint64, QString>> clearPasswords(Checks &checks)
     return rows;
 }
 
-QList<Change> mainChanges(Checks &checks)
+// The administrator code's hash, kept with the data it protects. Older
+// versions kept it in the settings file beside the data ("olmu.ini"), which
+// another user of a shared folder may not be able to read: it is taken over
+// once, while the table has no code.
+const QString TableAdministration = QStringLiteral("Administration");
+
+QString hacheDuFichierReglages(const QString &dataDir)
+{
+    return readIniValue(QDir(dataDir).filePath(QStringLiteral("olmu.ini")),
+                        QStringLiteral("Administration"), QStringLiteral("Mot de passe"))
+        .trimmed();
+}
+
+void changesAdministration(Checks &checks, const QString &dataDir, QList<Change> &changes)
+{
+    const bool present = checks.table(TableAdministration);
+    if (checks.failed)
+        return;
+    if (!present)
+        changes.append({QStringLiteral("Table Administration créée"),
+                        statements({QStringLiteral(
+                            "CREATE TABLE IF NOT EXISTS Administration (\n"
+                            "  AD_COMPTEUR INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                            "  AD_MOT_DE_PASSE VARCHAR(200)\n"
+                            ")")})});
+    const QString hash = hacheDuFichierReglages(dataDir);
+    if (hash.isEmpty())
+        return;
+    if (present) {
+        QSqlQuery q(checks.db);
+        if (!q.exec(QStringLiteral("select count(*) from Administration "
+                                   "where coalesce(AD_MOT_DE_PASSE, '') <> ''"))
+            || !q.next()) {
+            checks.failed = true;
+            checks.error = engineText(q.lastError());
+            return;
+        }
+        if (q.value(0).toLongLong() > 0)
+            return;
+    }
+    changes.append({QStringLiteral("Code administrateur repris du fichier de réglages"),
+                    [hash](QSqlDatabase db, QString *error) {
+                        QSqlQuery q(db);
+                        q.prepare(QStringLiteral(
+                            "insert into Administration (AD_MOT_DE_PASSE) values (?)"));
+                        q.addBindValue(hash);
+                        if (q.exec())
+                            return true;
+                        *error = engineText(q.lastError());
+                        return false;
+                    }});
+}
+
+QList<Change> mainChanges(Checks &checks, const QString &dataDir)
 {
     QList<Change> changes;
     for (const auto &[table, sql] : mainTables()) {
@@ -258,6 +312,7 @@ QList<Change> mainChanges(Checks &checks)
                             return true;
                         }});
     }
+    changesAdministration(checks, dataDir, changes);
     return changes;
 }
 
@@ -363,12 +418,18 @@ UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type
         result.applied.clear();
         return result;
     };
+    // Not a database of the program: the message points to the latest
+    // backup, as for a damaged file.
+    auto invalide = [&] {
+        return messageFichierInvalide(path,
+                                      derniereSauvegarde(dataDir, QFileInfo(path).fileName()));
+    };
     auto failSql = [&](const QSqlError &e) {
         const int code = nativeCode(e);
         if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
             return fail(EchecOuverture::Occupe, messageFichierOccupe(path), engineText(e));
         if (code == SQLITE_NOTADB)
-            return fail(EchecOuverture::Invalide, messageFichierInvalide(path), engineText(e));
+            return fail(EchecOuverture::Invalide, invalide(), engineText(e));
         if (code == SQLITE_CORRUPT)
             return fail(EchecOuverture::Endommage,
                         messageFichierEndommage(path, derniereSauvegarde(dataDir, QFileInfo(path).fileName())),
@@ -382,7 +443,7 @@ UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type
     // Nothing is asked of the engine on a file that is not one of its own:
     // an empty file would otherwise become an empty database.
     if (!enTeteSqlite(path))
-        return fail(EchecOuverture::Invalide, messageFichierInvalide(path),
+        return fail(EchecOuverture::Invalide, invalide(),
                     QFileInfo(path).size() == 0 ? QStringLiteral("fichier vide")
                                                 : QStringLiteral("file is not a database"));
 
@@ -414,7 +475,7 @@ UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type
     }
     if (!contientTables(db, type, &reason)) {
         rollback();
-        return fail(EchecOuverture::Invalide, messageFichierInvalide(path), reason);
+        return fail(EchecOuverture::Invalide, invalide(), reason);
     }
     const QString damage = verifieRapidement(db);
     if (!damage.isEmpty()) {
@@ -427,7 +488,7 @@ UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type
 
     Checks checks {db};
     const QList<Change> changes
-        = type == TypeFichier::Principal ? mainChanges(checks) : qualityChanges(checks);
+        = type == TypeFichier::Principal ? mainChanges(checks, dataDir) : qualityChanges(checks);
     if (checks.failed) {
         rollback();
         return fail(EchecOuverture::Autre,

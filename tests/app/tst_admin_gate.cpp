@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +61,10 @@ private slots:
     void refusedChange_data();
     void refusedChange();
     void changeFromTheApplicationTab();
+    void codeKeptInTheMainFile();
+    void codeTakenOverFromTheSettingsFile();
+    void unreadableSettingNeverGivesTheDefault_data();
+    void unreadableSettingNeverGivesTheDefault();
 
     // The clipboard aid.
     void clipboardAid_data();
@@ -219,6 +224,85 @@ void TestAdminGate::changeFromTheApplicationTab()
     QCOMPARE(prompts->messages(),
              QStringList {QStringLiteral("L'ancien mot de passe est incorrect !")});
     QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
+}
+
+// With the main file open, the code's hash is kept in it, where every user
+// of a shared folder can read it; the settings file is not written.
+void TestAdminGate::codeKeptInTheMainFile()
+{
+    QTemporaryDir dataDir;
+    auto dm = test::openDeliveredCopy(dataDir.path());
+    QVERIFY(dm);
+    QCOMPARE(admin::ChangeCode(DefaultCode, QStringLiteral("ZX81ABC"), QStringLiteral("ZX81ABC")),
+             admin::Changement::Effectue);
+    QVERIFY(!QFile::exists(iniPath()));
+    QSqlQuery q(dm->dbMain());
+    QVERIFY(q.exec(QStringLiteral("select AD_MOT_DE_PASSE from Administration")));
+    QVERIFY(q.next());
+    QVERIFY(admin::VerifieHache(q.value(0).toString(), QStringLiteral("ZX81ABC")));
+    QVERIFY(!q.next());
+    // Another user, whose own settings file holds nothing.
+    admin::setCheminConfiguration(m_dir->filePath(QStringLiteral("autre.ini")));
+    QVERIFY(admin::ReponseAcceptee(QStringLiteral("zx81abc")));
+    QVERIFY(!admin::ReponseAcceptee(DefaultCode));
+}
+
+// A code that an older version kept in the settings file beside the data
+// is taken over by the upgrade of the main file.
+void TestAdminGate::codeTakenOverFromTheSettingsFile()
+{
+    QTemporaryDir dataDir;
+    QVERIFY(test::copyDeliveredFiles(dataDir.path()));
+    {
+        auto dm = test::openDeliveredCopy(dataDir.path());
+        QVERIFY(dm);
+        QSqlQuery q(dm->dbMain());
+        QVERIFY(q.exec(QStringLiteral("drop table Administration")));
+    }
+    const QString olderIni = QDir(dataDir.path()).filePath(QStringLiteral("olmu.ini"));
+    QVERIFY(writeIniValue(olderIni, QString::fromUtf8(admin::SectionAdministration),
+                          QString::fromUtf8(admin::CleMotDePasse),
+                          admin::HacheCode(QStringLiteral("AB12CD3"))));
+    TdmdDatas dm;
+    dm.setDataDir(dataDir.path());
+    QString error;
+    QVERIFY2(dm.OuvreBaseDonnees(&error), qPrintable(error));
+    // Read from the main file, whatever the settings file says now.
+    QVERIFY(QFile::remove(olderIni));
+    admin::setCheminConfiguration(olderIni);
+    QVERIFY(admin::ReponseAcceptee(QStringLiteral("AB12CD3")));
+    QVERIFY(!admin::ReponseAcceptee(DefaultCode));
+    dm.closeAll();
+}
+
+// A settings file that holds the code but cannot be read (another user's,
+// readable by its owner only) never lets the default code in.
+void TestAdminGate::unreadableSettingNeverGivesTheDefault_data()
+{
+    QTest::addColumn<bool>("mainFileOpen");
+    QTest::newRow("main file not open") << false;
+    QTest::newRow("main file open, no code in it") << true;
+}
+
+void TestAdminGate::unreadableSettingNeverGivesTheDefault()
+{
+    QFETCH(bool, mainFileOpen);
+    QTemporaryDir dataDir;
+    std::unique_ptr<TdmdDatas> dm;
+    if (mainFileOpen) {
+        dm = test::openDeliveredCopy(dataDir.path());
+        QVERIFY(dm);
+    }
+    // A settings file that cannot be opened (as another user's would be).
+    QVERIFY(QDir().mkpath(iniPath()));
+    QVERIFY(!admin::codeLisible());
+    QVERIFY(!admin::ReponseAcceptee(DefaultCode));
+    QCOMPARE(admin::ChangeCode(DefaultCode, QStringLiteral("ZX81ABC"), QStringLiteral("ZX81ABC")),
+             admin::Changement::AncienIncorrect);
+    // The prompt says why instead of asking.
+    ScriptedPromptsGuard prompts;
+    QVERIFY(!DemandeCodeAdministrateur(nullptr));
+    QCOMPARE(prompts->messages(), QStringList {admin::messageCodeIllisible()});
 }
 
 void TestAdminGate::clipboardAid_data()

@@ -13,6 +13,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using namespace olmu;
 using namespace olmu::test;
 
@@ -58,6 +63,18 @@ bool damageTable(const QString &file, const QString &table)
     if (page <= 1 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize))
         return false;
     return f.write(QByteArray(int(pageSize), '\x5a')) == pageSize;
+}
+
+// The delivered files in `dir`, with a snapshot taken by "backup": the
+// quality file's snapshot (empty when it failed).
+QString deliveredWithSnapshot(const QTemporaryDir &dir)
+{
+    if (!copyDeliveredFiles(dir.path())
+        || cli({QStringLiteral("--data"), dir.path(), QStringLiteral("backup")}).exitCode != 0)
+        return {};
+    return storage::sauvegardes(dir.path(), QStringLiteral("Qualite.ABS"),
+                                storage::GenreSauvegarde::Instantane)
+        .value(0);
 }
 
 } // namespace
@@ -174,6 +191,124 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(fileBytes(aside.first()), damaged);
         QCOMPARE(cli({QStringLiteral("--data"), dir.path(), QStringLiteral("open")}).exitCode, 0);
+    }
+
+    // In a folder shared by several users, the restored file keeps the
+    // replaced file's permissions and group: the others can still open it.
+    void restoreKeepsRightsAndGroup()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("Permissions and groups are the folder's on this platform");
+#else
+        QTemporaryDir dir;
+        const QString snapshot = deliveredWithSnapshot(dir);
+        QVERIFY(!snapshot.isEmpty());
+        const QByteArray name = QFile::encodeName(path(dir, QStringLiteral("Qualite.ABS")));
+        QCOMPARE(::chmod(name.constData(), 0664), 0);
+        // Another group than the user's own, when the user may give one.
+        struct stat before;
+        QCOMPARE(::stat(name.constData(), &before), 0);
+        gid_t other = before.st_gid;
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n; ++i) {
+            if (groups[i] != before.st_gid)
+                other = groups[i];
+        }
+        if (other == before.st_gid && ::geteuid() == 0)
+            other = before.st_gid == 100 ? 50 : 100;
+        if (other != before.st_gid)
+            QCOMPARE(::chown(name.constData(), uid_t(-1), other), 0);
+        QCOMPARE(::stat(name.constData(), &before), 0);
+
+        const Run r = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("restore"),
+                           snapshot});
+        QCOMPARE(r.exitCode, 0);
+        struct stat after;
+        QCOMPARE(::stat(name.constData(), &after), 0);
+        QCOMPARE(after.st_mode & 07777, before.st_mode & 07777);
+        QCOMPARE(after.st_gid, before.st_gid);
+        QVERIFY(after.st_ino != before.st_ino); // a new file, put in place whole
+#endif
+    }
+
+    // A restore never replaces a file that a running olmu-cli has open.
+    void restoreWaitsForRunningCommands()
+    {
+        QTemporaryDir dir;
+        const QString snapshot = deliveredWithSnapshot(dir);
+        const QString quality = path(dir, QStringLiteral("Qualite.ABS"));
+        // A command that holds the files open while it waits for its user
+        // (the FTP password, typed on its standard input).
+        {
+            Connection c(path(dir, QStringLiteral("Datas.ABS")));
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("update Etablissement set ET_ID = 57")));
+        }
+        QProcess upload;
+        upload.setProgram(QDir(programDir()).filePath(QStringLiteral("olmu-cli")));
+        upload.setArguments({QStringLiteral("--data"), dir.path(), QStringLiteral("upload")});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("OLMU_FTP_PASSWORD"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no keychain: asks
+        upload.setProcessEnvironment(env);
+        upload.start();
+        QVERIFY(upload.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(upload.readAllStandardError().contains("Mot de passe FTP")
+                                     || !QDir(dir.path())
+                                             .entryList({QStringLiteral("olmu-cli-*.lock")},
+                                                        QDir::Files)
+                                             .isEmpty(),
+                                 30000);
+        const QByteArray bytes = fileBytes(quality);
+        const Run refused
+            = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("restore"), snapshot});
+        QCOMPARE(refused.exitCode, 1);
+        QVERIFY2(refused.err.contains(QStringLiteral("attendez qu'elle se termine")),
+                 qPrintable(refused.err));
+        upload.closeWriteChannel(); // no password: the command ends
+        QVERIFY(upload.waitForFinished(30000));
+        QCOMPARE(fileBytes(quality), bytes);
+        // Once it has ended, its lock is gone and the restore runs.
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("olmu-cli-*.lock")}, QDir::Files).isEmpty());
+        QCOMPARE(cli({QStringLiteral("--data"), dir.path(), QStringLiteral("restore"), snapshot})
+                     .exitCode,
+                 0);
+    }
+
+    // Copies left unfinished by a killed backup or restore are removed at
+    // the next start; finished ones stay.
+    void unfinishedCopiesAreRemoved()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString backups = storage::dossierSauvegardes(dir.path());
+        QVERIFY(QDir().mkpath(backups));
+        const QStringList leftovers = {
+            QDir(backups).filePath(QStringLiteral("Datas-20261214-081502.ABS.tmp")),
+            QDir(backups).filePath(QStringLiteral("Datas-20261214-081502.ABS.tmp-journal")),
+            QDir(backups).filePath(QStringLiteral("Qualite-maj-20261214-081502.ABS.tmp")),
+            path(dir, QStringLiteral("Qualite.ABS.restauration"))};
+        for (const QString &f : leftovers) {
+            QFile file(f);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(4096, 'x'));
+        }
+        const QString kept = QDir(backups).filePath(QStringLiteral("Datas-20261213-081502.ABS"));
+        QVERIFY(QFile::copy(path(dir, QStringLiteral("Datas.ABS")), kept));
+
+        // Not while a command-line run may be writing one of them.
+        {
+            const std::unique_ptr<QLockFile> running = storage::verrouilleCommande(dir.path());
+            QVERIFY(running);
+            storage::nettoieCopiesInachevees(dir.path());
+            for (const QString &f : leftovers)
+                QVERIFY2(QFile::exists(f), qPrintable(f));
+        }
+        storage::nettoieCopiesInachevees(dir.path());
+        for (const QString &f : leftovers)
+            QVERIFY2(!QFile::exists(f), qPrintable(f));
+        QVERIFY(QFile::exists(kept));
     }
 
     void restoreRefusesWhatIsNotASoundSnapshot_data()

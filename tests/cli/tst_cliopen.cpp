@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -72,9 +73,9 @@ private slots:
 
         const QStringList main = section(r.out, QStringLiteral("Datas.ABS"));
         const QStringList quality = section(r.out, QStringLiteral("Qualite.ABS"));
-        QCOMPARE(main.size(), 23);
+        QCOMPARE(main.size(), 24); // with the administrator code's table
         QCOMPARE(quality.size(), 12);
-        QCOMPARE(r.out.size(), 2 + 23 + 12);
+        QCOMPARE(r.out.size(), 2 + 24 + 12);
         for (const QString &line :
              {QStringLiteral("  Calcul : 2"), QStringLiteral("  Salaire : 13"),
               QStringLiteral("  TypePrevention : 8"), QStringLiteral("  Version : 0")})
@@ -109,7 +110,7 @@ private slots:
 
         const QStringList main = section(r.out, QStringLiteral("Datas.ABS"));
         const QStringList quality = section(r.out, QStringLiteral("Qualite.ABS"));
-        QCOMPARE(main.size(), 23);
+        QCOMPARE(main.size(), 24); // with the administrator code's table
         QCOMPARE(quality.size(), 12);
         for (const QString &line :
              {QStringLiteral("  Calcul : 3"), QStringLiteral("  Prevention : 0"),
@@ -201,6 +202,46 @@ private slots:
                                 + QStringLiteral("\" n'existe pas, l'application va se terminer !\n"));
         }
         QVERIFY(!QFile::exists(QDir(dir.path()).filePath(removed)));
+    }
+
+    // "periods" that could not write its figures says so and fails; it
+    // never reports the old figures as computed.
+    void periodsThatCannotBeWrittenFail()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString quality = QDir(dir.path()).filePath(QStringLiteral("Qualite.ABS"));
+        {
+            Connection c(quality);
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("insert into NonConformite (NC_NUMERO, NC_DATE) "
+                                          "values (1, '2024-03-05'), (2, '2024-03-20')")));
+            QVERIFY(q.exec(QStringLiteral(
+                "insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) "
+                "values ('2024-03-01', '2024-03-31', 100, 0)")));
+        }
+        {
+            // Another program reads the file inside a transaction: nobody
+            // can write until it ends.
+            Connection reader(quality);
+            QSqlQuery q(reader.db());
+            QVERIFY(q.exec(QStringLiteral("BEGIN")));
+            QVERIFY(q.exec(QStringLiteral("select count(*) from Periode")) && q.next());
+            const Run r = runCli(dir.path(), {QStringLiteral("periods")});
+            QCOMPARE(r.exitCode, 1);
+            QVERIFY2(r.err.contains(QStringLiteral("rien n'a été enregistré")), qPrintable(r.err));
+            QVERIFY2(r.err.contains(QDir::toNativeSeparators(quality)), qPrintable(r.err));
+            q.finish();
+            QVERIFY(q.exec(QStringLiteral("ROLLBACK")));
+        }
+        {
+            Connection c(quality, true);
+            QVERIFY(c.scalar(QStringLiteral("select PE_NB_NC from Periode")).isNull());
+        }
+        const Run r = runCli(dir.path(), {QStringLiteral("periods")});
+        QCOMPARE(r.exitCode, 0);
+        Connection c(quality, true);
+        QCOMPARE(c.scalar(QStringLiteral("select PE_NB_NC from Periode")).toInt(), 2);
     }
 };
 

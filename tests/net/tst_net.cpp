@@ -310,11 +310,14 @@ private slots:
         QTest::newRow("certificate not trusted")
             << "badcert" << "Certificat du serveur 127.0.0.1 refusé : la connexion n'est pas sûre."
             << net::Failure::Certificate;
+        // Told as a TLS requirement, not as a wrong password (which would
+        // drop a stored password).
         QTest::newRow("plain ftp where TLS is required")
             << "plainOnTls"
-            << "Connexion refusée par le serveur 127.0.0.1 : utilisateur ou mot de passe "
-               "incorrect."
-            << net::Failure::LoginRefused;
+            << "Le serveur 127.0.0.1 n'accepte qu'une connexion chiffrée : indiquez ftps:// au "
+               "lieu de ftp:// dans l'adresse du serveur FTP (section [Réseau] du fichier "
+               "olmu.ini)."
+            << net::Failure::TlsRequired;
     }
     void ftpFailures()
     {

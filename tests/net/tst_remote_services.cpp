@@ -236,6 +236,11 @@ private slots:
         QTest::newRow("reply not a number") << "text";
         QTest::newRow("error status") << "status";
         QTest::newRow("no server") << "refused";
+        // Only a 200 reply is a registration number.
+        QTest::newRow("number in a redirection") << "redirect";
+        // A reply far longer than a number is given up, not read whole.
+        QTest::newRow("number after 5000 blanks") << "long";
+        QTest::newRow("endless reply") << "endless";
     }
     void failedRegistrationKeepsTheNumber()
     {
@@ -250,10 +255,18 @@ private slots:
         s.webAddress = QStringLiteral("http://127.0.0.1:%1").arg(closedPort());
         if (mode != QLatin1String("refused")) {
             QStringList more;
+            QByteArray reply = "Base de données indisponible";
             if (mode == QLatin1String("status"))
                 more << QStringLiteral("--status") << QStringLiteral("500");
-            QVERIFY(startRegistrationServer(server, "Base de données indisponible",
-                                            path(QStringLiteral("f.txt")), more));
+            if (mode == QLatin1String("redirect")) {
+                more << QStringLiteral("--status") << QStringLiteral("302");
+                reply = "42";
+            }
+            if (mode == QLatin1String("long"))
+                reply = QByteArray(5000, ' ') + "42";
+            if (mode == QLatin1String("endless"))
+                more << QStringLiteral("--endless");
+            QVERIFY(startRegistrationServer(server, reply, path(QStringLiteral("f.txt")), more));
             s.webAddress = QStringLiteral("http://127.0.0.1:%1").arg(server.port());
         }
         net::Transfer t;
@@ -261,6 +274,11 @@ private slots:
         QString error;
         QVERIFY(!enregistreEtablissement(et, s, t, &reply, &error));
         QVERIFY2(error.startsWith(QStringLiteral("L'enregistrement a échoué : ")), qPrintable(error));
+        QVERIFY(reply.size() <= TailleMaxReponseEnregistrement);
+        if (mode == QLatin1String("long") || mode == QLatin1String("endless"))
+            QVERIFY2(error.contains(QStringLiteral("Réponse trop longue")), qPrintable(error));
+        if (mode == QLatin1String("redirect"))
+            QVERIFY2(error.contains(QStringLiteral("redirection (302)")), qPrintable(error));
         QCOMPARE(et->integer(QStringLiteral("ET_ID")), 41);
         // and the stored row too
         QSqlQuery q(dm->dbMain());
@@ -387,6 +405,63 @@ private slots:
         QVERIFY(dm->dbMain().isOpen());
     }
 
+    // An update file is never downloaded beyond the size its control file
+    // announces: an endless body stops there.
+    void downloadStopsAtTheAnnouncedSize()
+    {
+        const QString program = path(QStringLiteral("program-endless"));
+        QDir().mkpath(program);
+        PythonServer server;
+        QVERIFY(server.start(QStringLiteral("http_server.py"), {QStringLiteral("--endless")}));
+        net::ControlFile control;
+        control.version = QStringLiteral("3.0.9");
+        control.files << net::UpdateFile {QStringLiteral("olmu"), 100000,
+                                          QCryptographicHash::hash("x", QCryptographicHash::Sha256)};
+        net::UpdateInstaller installer(program);
+        net::Transfer t;
+        t.setTotalTimeout(20000); // a safety net for the test only
+        QString error;
+        QVERIFY(!installer.download(
+            t, QStringLiteral("http://127.0.0.1:%1/Olmu/Olmu.INF").arg(server.port()), control, {},
+            &error));
+        QVERIFY2(error.contains(QStringLiteral("Réponse trop longue")), qPrintable(error));
+        QVERIFY(!QFile::exists(installer.stagingDir() + QStringLiteral("/olmu")));
+    }
+
+    // The FTP password typed at a terminal is not shown as it is typed.
+    void cliPasswordIsNotEchoed()
+    {
+        const QString data = dataCopy(QStringLiteral("cli-echo"));
+        {
+            auto dm = openDeliveredCopy(data);
+            QVERIFY(dm);
+            fillEstablishment(dm->tblEtablissement, 57);
+        }
+        QVERIFY(writeBytes(data + QStringLiteral("/olmu.ini"),
+                           QStringLiteral("[Réseau]\nServeur FTP=ftp://127.0.0.1:%1\n"
+                                          "Utilisateur FTP=%2\n")
+                               .arg(closedPort())
+                               .arg(FtpUser)
+                               .toUtf8()));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // no keychain here
+        env.remove(QStringLiteral("OLMU_FTP_PASSWORD"));
+        p.setProcessEnvironment(env);
+        const QString script
+            = QDir(QStringLiteral(OLMU_TEST_SERVERS_DIR)).filePath(QStringLiteral("on_terminal.py"));
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {script, QStringLiteral("Mot de passe FTP"),
+                 QStringLiteral("s3cr3tMotDePasse"),
+                 QDir(programDir()).filePath(QStringLiteral("olmu-cli")), QStringLiteral("--data"),
+                 data, QStringLiteral("upload")});
+        QVERIFY(p.waitForFinished(90000));
+        const QByteArray shown = p.readAllStandardOutput();
+        QVERIFY2(shown.contains("Mot de passe FTP"), shown.constData());
+        QVERIFY2(shown.contains("Erreur de connexion"), shown.constData());
+        QVERIFY2(!shown.contains("s3cr3tMotDePasse"), shown.constData());
+    }
+
     // ---- update ---------------------------------------------------------
 
     void updateCheck_data()
@@ -483,6 +558,23 @@ private slots:
         QTest::newRow("quality database") << "qualite.abs" << false;
         QTest::newRow("settings") << "olmu.ini" << false;
         QTest::newRow("hidden") << ".profile" << false;
+        QTest::newRow("command-line tool") << "olmu-cli.exe" << true;
+        QTest::newRow("program in capitals") << "OLMU.EXE" << true;
+        QTest::newRow("backup folder") << "Sauvegardes" << false;
+        QTest::newRow("former files folder") << "MajAncien" << false;
+        QTest::newRow("download folder") << "MajTemp" << false;
+        QTest::newRow("lock") << "olmu.lock" << false;
+        QTest::newRow("journal") << "Qualite.ABS-journal" << false;
+        QTest::newRow("older copy") << "Datas.ABS.bak-20261214-081502" << false;
+        QTest::newRow("trailing dot") << "Datas.ABS." << false;
+        QTest::newRow("settings, trailing dot") << "olmu.ini." << false;
+        QTest::newRow("program, trailing dot") << "olmu.exe." << false;
+        QTest::newRow("program, trailing blank") << "olmu.exe " << false;
+        QTest::newRow("library, trailing dot") << "Qt6Core.dll." << false;
+        QTest::newRow("update log") << "WUPDATE.LOG" << false;
+        QTest::newRow("reference date") << "Majs.txt" << false;
+        QTest::newRow("device") << "nul.dll" << false;
+        QTest::newRow("stream") << "olmu.exe::$DATA" << false;
     }
     void unsafeFileNamesAreRefused()
     {
@@ -788,6 +880,19 @@ private slots:
         QVERIFY2(out.contains("Version nouvelle : 3.0.9"), out.constData());
         QCOMPARE(runCli(data, {QStringLiteral("update"), QStringLiteral("--check")}, &out, &err), 1);
         QVERIFY(QString::fromUtf8(err).contains(QStringLiteral("signature")));
+
+        // A reply that is not a number never reaches the terminal as it is.
+        const int webPort = web.port();
+        web.stop();
+        QVERIFY(writeBytes(replyFile, "\x1b]2;pirate\x07\x1b[2J<html>erreur</html>"));
+        QVERIFY(web.start(QStringLiteral("http_server.py"),
+                          {QStringLiteral("--root"), www, QStringLiteral("--reply-file"),
+                           replyFile, QStringLiteral("--port"), QString::number(webPort)}));
+        QCOMPARE(runCli(data, {QStringLiteral("register")}, &out, &err), 1);
+        QVERIFY2(!out.contains('\x1b') && !err.contains('\x1b') && !err.contains('\x07'),
+                 err.constData());
+        QVERIFY2(QString::fromUtf8(err).contains(QStringLiteral("<html>erreur</html>")),
+                 err.constData());
 
         // A failed registration keeps the number and says so.
         web.stop();

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -104,6 +105,7 @@ private slots:
     void periodEditedInGrid();
     void periodButtons();
     void periodDetailOpensEntryWindow();
+    void shownPeriodsLeaveTheFileFree();
 
     void largeRegisterOpensAndScrolls();
 
@@ -819,6 +821,40 @@ void TestNonConformite::periodsRecomputedWhenShown()
     QCOMPARE(child<QLabel>(m_page, "labNcEnregistrement")->text(),
              QStringLiteral("7 enregistrement(s)"));
     QCOMPARE(child<QTableView>(m_page, "dbgNcDetail")->model()->rowCount(), 7);
+}
+
+// Once "Périodes d'observation" has been shown, with a period's list of
+// non-conformities longer than a screenful, the window holds no lock on the
+// quality file: another program can write to it while the user is idle.
+void TestNonConformite::shownPeriodsLeaveTheFileFree()
+{
+    exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 600) "
+         "insert into NonConformite (NC_NUMERO, NC_DATE) select i, '2024-03-15' from n");
+    exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
+         "('2024-03-01', '2024-03-31', 1500, 0)");
+    showPage();
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
+    m_dm->tblPeriodeQualite->first();
+    QCOMPARE(child<QLabel>(m_page, "labNcEnregistrement")->text(),
+             QStringLiteral("600 enregistrement(s)"));
+    QTest::qWait(50); // idle
+
+    const QString name = QStringLiteral("autre-programme");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        other.setDatabaseName(m_dm->qualityFilePath());
+        QVERIFY(other.open());
+        QSqlQuery q(other);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA busy_timeout=0")));
+        QVERIFY2(q.exec(QStringLiteral("BEGIN IMMEDIATE")), qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("update Periode set PE_NB_PREP = 1600")));
+        QVERIFY2(q.exec(QStringLiteral("COMMIT")), qPrintable(q.lastError().text()));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    // The list still shows every row.
+    QCOMPARE(child<QTableView>(m_page, "dbgNcDetail")->model()->rowCount(), 600);
 }
 
 void TestNonConformite::periodEditedInGrid()

@@ -3,10 +3,12 @@
 // and the first run has begun.
 //
 //   olmu_crash_worker renumber|cascade|duplicate|periods|deleteall|upgrade FOLDER
+//   olmu_crash_worker restore FOLDER SNAPSHOT_A SNAPSHOT_B
 #include "costing/CalculStore.h"
 #include "reference/ReferenceRules.h"
 #include "register/Registre.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Sauvegardes.h"
 #include "storage/SeedScript.h"
 
 #include <QCoreApplication>
@@ -49,10 +51,21 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3 && args.size() != 4)
+    if (args.size() < 3 || args.size() > 5)
         return 2;
     const QString operation = args.at(1);
     const QString folder = args.at(2);
+
+    if (operation == QLatin1String("restore")) {
+        // The two snapshots put back in turn, as olmu-cli restore does.
+        for (int round = 0;; ++round) {
+            QString error;
+            if (!storage::restaureSauvegarde(folder, args.value(3 + round % 2), nullptr, nullptr,
+                                             &error))
+                return 3;
+            ready();
+        }
+    }
 
     if (operation == QLatin1String("upgrade")) {
         // Each round: an older pair of files made under a temporary name,

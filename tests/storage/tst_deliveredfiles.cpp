@@ -129,7 +129,7 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("tableCount");
-        QTest::newRow("Datas.ABS") << mainPath() << 23;
+        QTest::newRow("Datas.ABS") << mainPath() << 24;
         QTest::newRow("Qualite.ABS") << qualityPath() << 12;
     }
     void everyTableIsKnownAndTyped()

@@ -1,7 +1,9 @@
 // A process killed in the middle of a multi-step write leaves all or nothing,
 // and a sound file: renumbering, cascade deletion, duplication, recompute of
-// the periods, delete-all and upgrade, each killed at random moments.
+// the periods, delete-all, upgrade and the restore of a backup, each killed at
+// random moments.
 #include "support/TestSupport.h"
+#include "storage/Sauvegardes.h"
 #include "storage/SeedScript.h"
 #include "support/StorageTestUtil.h"
 
@@ -243,6 +245,36 @@ private slots:
                              qPrintable(file));
                 }
             }
+        }
+    }
+
+    // A restore killed at any moment leaves the file in place, sound, and
+    // either as it was or as the backup put back.
+    void restore()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString quality = QDir(dir.path()).filePath(QStringLiteral("Qualite.ABS"));
+        const QString backups = storage::dossierSauvegardes(dir.path());
+        QVERIFY(QDir().mkpath(backups));
+        const QString a = QDir(backups).filePath(QStringLiteral("Qualite-20261201-080000.ABS"));
+        const QString b = QDir(backups).filePath(QStringLiteral("Qualite-20261202-080000.ABS"));
+        QVERIFY(QFile::copy(quality, a));
+        {
+            Connection c(quality);
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("insert into Service (SE_NOM) values ('Oncologie B')")));
+        }
+        QVERIFY(QFile::copy(quality, b));
+        const QStringList contents = {contentOf(a).join(QLatin1Char('\n')),
+                                      contentOf(b).join(QLatin1Char('\n'))};
+        for (int k = 0; k < Kills; ++k) {
+            QString log;
+            QVERIFY2(runAndKill({QStringLiteral("restore"), dir.path(), a, b}, &log),
+                     qPrintable(log));
+            QVERIFY(QFileInfo(quality).isFile());
+            QCOMPARE(integrity(quality), QStringLiteral("ok"));
+            QVERIFY(contents.contains(contentOf(quality).join(QLatin1Char('\n'))));
         }
     }
 };

@@ -12,6 +12,9 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -137,6 +140,8 @@ private slots:
         QTest::newRow("another program's database") << MainFile << QByteArray() << "foreign";
         QTest::newRow("quality file in place of the main file")
             << MainFile << QByteArray() << "swapped";
+        // Every table's columns are checked, not only the tables.
+        QTest::newRow("register without its numbers") << QualityFile << QByteArray() << "column";
     }
     void badFilesAreRefused()
     {
@@ -157,6 +162,20 @@ private slots:
             QSqlQuery q(c.db());
             QVERIFY(q.exec(QStringLiteral("create table Carnet (NOM text)")));
             detail = QStringLiteral("table Etablissement absente");
+        } else if (kind == QLatin1String("column")) {
+            Connection c(path);
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("select name from sqlite_master where type = 'index' "
+                                          "and tbl_name = 'NonConformite' "
+                                          "and sql like '%NC_NUMERO%'")));
+            QStringList indexes;
+            while (q.next())
+                indexes << q.value(0).toString();
+            for (const QString &index : indexes)
+                QVERIFY(q.exec(QStringLiteral("drop index ") + index));
+            QVERIFY2(q.exec(QStringLiteral("alter table NonConformite drop column NC_NUMERO")),
+                     qPrintable(q.lastError().text()));
+            detail = QStringLiteral("colonne NC_NUMERO absente de la table NonConformite");
         } else {
             QFile::remove(path);
             QVERIFY(QFile::copy(QDir(dir.path()).filePath(QualityFile), path));
@@ -172,6 +191,72 @@ private slots:
         QCOMPARE(r.detail, detail);
         QCOMPARE(fileBytes(path), bytes);
         QVERIFY(!QFileInfo::exists(storage::dossierSauvegardes(dir.path())));
+    }
+
+    // A file that is not a database of the program points to the latest
+    // backup, as a damaged one does.
+    void invalidFileNamesTheLatestBackup()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(MainFile);
+        QVERIFY(QDir().mkpath(storage::dossierSauvegardes(dir.path())));
+        const QString backup = QDir(storage::dossierSauvegardes(dir.path()))
+                                   .filePath(QStringLiteral("Datas-20261210-093000.ABS"));
+        QVERIFY(QFile::copy(path, backup));
+        QVERIFY(writeFile(path, "pas une base"));
+        TdmdDatas dm;
+        dm.setDataDir(dir.path());
+        QString error;
+        QVERIFY(!dm.OuvreBaseDonnees(&error));
+        QVERIFY2(error.startsWith(QStringLiteral("Le fichier « %1 » n'est pas une base Olmu valide")
+                                      .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("olmu-cli restore \"%1\"")
+                                    .arg(QDir::toNativeSeparators(backup))),
+                 qPrintable(error));
+    }
+
+    // Something that is not an ordinary file, or a file the user may not
+    // read, is refused at once with a French message naming it.
+    void notAFileOrNotReadable_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("folder") << "folder" << "est un dossier";
+        QTest::newRow("pipe") << "pipe" << "n'est pas un fichier ordinaire";
+        QTest::newRow("no right to read") << "rights" << "vous n'avez pas le droit de le lire";
+    }
+    void notAFileOrNotReadable()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(MainFile);
+        QVERIFY(QFile::remove(path));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("pipe")) {
+#ifdef Q_OS_UNIX
+            QCOMPARE(QProcess::execute(QStringLiteral("mkfifo"), {path}), 0);
+#else
+            QSKIP("No named pipe in the file system here");
+#endif
+        } else {
+            QVERIFY(QFile::copy(QDir(dir.path()).filePath(QualityFile), path));
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+            QFile probe(path);
+            if (probe.open(QIODevice::ReadOnly))
+                QSKIP("This user reads any file (administrator): rights cannot be tested");
+        }
+        TdmdDatas dm;
+        dm.setDataDir(dir.path());
+        QString error;
+        QVERIFY(!dm.OuvreBaseDonnees(&error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(path)), qPrintable(error));
+        QVERIFY2(error.contains(expected), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("unable to open")), qPrintable(error));
     }
 
     // A damaged file is not read as an empty one: the message names it and

@@ -2,6 +2,7 @@
 // copy, the single transaction, and that a second opening changes nothing.
 #include "storage/SeedScript.h"
 #include "storage/SecretHash.h"
+#include "storage/Settings.h"
 #include "storage/Upgrade.h"
 #include "support/StorageTestUtil.h"
 #include "support/TestSupport.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -153,7 +155,7 @@ private slots:
 
         const storage::UpgradeResult r = storage::upgradeMainFile(c.db(), path);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.applied.size(), 7); // 5 tables, the prevention types, the passwords
+        QCOMPARE(r.applied.size(), 8); // 6 tables, the prevention types, the passwords
         QCOMPARE(contentOf(r.backupPath), originalContent);
 
         for (const QString &table :
@@ -303,7 +305,7 @@ private slots:
 
         const storage::UpgradeResult r = storage::upgradeMainFile(c.db(), path);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(r.applied.size(), 5); // 4 tables and the clear password
+        QCOMPARE(r.applied.size(), 6); // 5 tables and the clear password
         QCOMPARE(c.rows(QStringLiteral("select TP_COMPTEUR, TP_NOM from TypePrevention")),
                  QStringList {QStringLiteral("1 | Vaccination")});
         QVERIFY(!indexesOf(c.db())
@@ -314,6 +316,39 @@ private slots:
 
     // A statement that fails undoes every change of the file: the engine's
     // message is given back, the copy taken before stays.
+    // The administrator code's hash that an older version kept in the
+    // settings file beside the data is taken over into the main file, once,
+    // also when the table is already there without a code.
+    void administratorCodeTakenOver_data()
+    {
+        QTest::addColumn<bool>("tablePresent");
+        QTest::newRow("older main file") << false;
+        QTest::newRow("table without a code") << true;
+    }
+    void administratorCodeTakenOver()
+    {
+        QFETCH(bool, tablePresent);
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(QStringLiteral("Datas.ABS"));
+        const QString hash = storage::hacheSecret(QStringLiteral("AB12CD3"));
+        QVERIFY(writeIniValue(QDir(dir.path()).filePath(QStringLiteral("olmu.ini")),
+                              QStringLiteral("Administration"), QStringLiteral("Mot de passe"),
+                              hash));
+        Connection c(path);
+        if (!tablePresent) {
+            QSqlQuery q(c.db());
+            QVERIFY(q.exec(QStringLiteral("drop table Administration")));
+        }
+        const storage::UpgradeResult r = storage::upgradeMainFile(c.db(), path);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(c.rows(QStringLiteral("select AD_MOT_DE_PASSE from Administration")),
+                 QStringList {hash});
+        QVERIFY(r.applied.contains(QStringLiteral("Code administrateur repris du fichier de réglages")));
+        const storage::UpgradeResult again = storage::upgradeMainFile(c.db(), path);
+        QVERIFY(again.applied.isEmpty());
+    }
+
     void failedStepRollsBackEverything_data()
     {
         QTest::addColumn<QString>("fileName");

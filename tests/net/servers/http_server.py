@@ -4,7 +4,9 @@
 POST: records the request (path, content type, body) in --record and
 answers --reply with --status. GET: serves the files of --root, with
 --status when it is not 200, cutting the files named by --cut half-way.
---delay makes every answer wait. --cert/--key serve over TLS.
+--delay makes every answer wait. --cert/--key serve over TLS. --endless
+makes every answer (POST or GET) an endless body of digits. --port asks for
+a given port (a restarted server keeps its address).
 """
 import argparse
 import http.server
@@ -23,6 +25,8 @@ p.add_argument('--delay', type=float, default=0.0)
 p.add_argument('--cut', action='append', default=[])
 p.add_argument('--cert', default='')
 p.add_argument('--key', default='')
+p.add_argument('--endless', action='store_true')
+p.add_argument('--port', type=int, default=0)
 args = p.parse_args()
 
 reply = b''
@@ -44,6 +48,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def endless(self):
+        self.send_response(200)
+        self.send_header('Content-Type', 'text/plain')
+        self.send_header('Connection', 'close')
+        self.end_headers()
+        chunk = b'0' * 65536
+        try:
+            while True:
+                self.wfile.write(chunk)
+        except OSError:
+            pass
+        self.close_connection = True
+
     def do_POST(self):
         length = int(self.headers.get('Content-Length', '0'))
         body = self.rfile.read(length)
@@ -53,10 +70,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 f.write(b'TYPE ' + self.headers.get('Content-Type', '').encode() + b'\n')
                 f.write(b'BODY ' + body + b'\n')
         time.sleep(args.delay)
+        if args.endless:
+            self.endless()
+            return
         self.answer(args.status, reply)
 
     def do_GET(self):
         time.sleep(args.delay)
+        if args.endless:
+            self.endless()
+            return
         if args.status != 200:
             self.answer(args.status, b'erreur')
             return
@@ -84,7 +107,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
 
-server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', args.port), Handler)
 if args.cert:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(args.cert, args.key)
