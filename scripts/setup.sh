@@ -14,7 +14,7 @@ PKGS=(
   fonts-dejavu-core fonts-wine
   qt6-image-formats-plugins
   xvfb xauth
-  libquazip1-qt6-dev
+  libzip-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -75,7 +75,7 @@ public:
             m_utf8 = !essai.hasError();
         }
         if (bom)
-            m_device->read(bom);
+            m_lus += m_device->read(bom).size();
         remplit();
         m_separateur = detecteSeparateur(m_tampon);
     }

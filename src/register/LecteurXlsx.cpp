@@ -1,4 +1,4 @@
-// Workbook reader (.xlsx): the zip container through QuaZip, its XML parts
+// Workbook reader (.xlsx): the zip container through libzip, its XML parts
 // through QXmlStreamReader. The shared strings and the cell styles are read
 // first; the sheet is then read row by row as it is unzipped. Formulas are
 // never evaluated: their cached value is taken, as text.
@@ -7,8 +7,7 @@
 #include <QHash>
 #include <QXmlStreamReader>
 
-#include <quazip.h>
-#include <quazipfile.h>
+#include <zip.h>
 
 #include <cmath>
 
@@ -108,31 +107,129 @@ QString nombreEnTexte(double v)
     return QString::number(v, 'g', 15);
 }
 
+// libzip reading the caller's device.
+struct SourceDevice
+{
+    QIODevice *device;
+    zip_error_t erreur;
+};
+
+zip_int64_t lisSource(void *userdata, void *data, zip_uint64_t len, zip_source_cmd_t cmd)
+{
+    auto *s = static_cast<SourceDevice *>(userdata);
+    switch (cmd) {
+    case ZIP_SOURCE_OPEN:
+        return s->device->seek(0) ? 0 : -1;
+    case ZIP_SOURCE_READ: {
+        const qint64 n = s->device->read(static_cast<char *>(data), qint64(qMin<zip_uint64_t>(len, 1 << 30)));
+        if (n < 0)
+            zip_error_set(&s->erreur, ZIP_ER_READ, 0);
+        return n;
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto *st = static_cast<zip_stat_t *>(data);
+        zip_stat_init(st);
+        st->size = zip_uint64_t(s->device->size());
+        st->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&s->erreur, data, len);
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t pos = zip_source_seek_compute_offset(
+            zip_uint64_t(s->device->pos()), zip_uint64_t(s->device->size()), data, len, &s->erreur);
+        if (pos < 0 || !s->device->seek(pos))
+            return -1;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return s->device->pos();
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
+                                              ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+                                              -1);
+    default:
+        zip_error_set(&s->erreur, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
+// One entry of the archive, read as it is unzipped.
+class EntreeZip final : public QIODevice
+{
+public:
+    explicit EntreeZip(zip_file_t *f)
+        : m_f(f)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    ~EntreeZip() override
+    {
+        close();
+        zip_fclose(m_f);
+    }
+    bool isSequential() const override { return true; }
+    qint64 lus() const { return m_lus; }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        const zip_int64_t n = zip_fread(m_f, data, zip_uint64_t(maxlen));
+        if (n > 0)
+            m_lus += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    zip_file_t *m_f;
+    qint64 m_lus = 0;
+};
+
 class LecteurXlsx final : public LecteurTableur
 {
 public:
     explicit LecteurXlsx(QIODevice *device)
-        : m_zip(device)
+        : m_source {device, {}}
     {
+        zip_error_init(&m_source.erreur);
+    }
+    ~LecteurXlsx() override
+    {
+        m_xml.setDevice(nullptr);
+        m_feuille.reset();
+        if (m_zip)
+            zip_discard(m_zip);
+        zip_error_fini(&m_source.erreur);
     }
 
     bool ouvre(const QString &feuille, QString *erreur, QStringList *feuilles)
     {
-        if (!m_zip.open(QuaZip::mdUnzip))
+        zip_error_t e;
+        zip_error_init(&e);
+        zip_source_t *src = zip_source_function_create(lisSource, &m_source, &e);
+        if (src) {
+            m_zip = zip_open_from_source(src, ZIP_RDONLY, &e);
+            if (!m_zip)
+                zip_source_free(src);
+        }
+        zip_error_fini(&e);
+        if (!m_zip)
             return echec(erreur, messageEndommage(QStringLiteral("archive illisible")));
         QString cible;
         if (!litClasseur(feuille, &cible, erreur, feuilles))
             return false;
         if (!litStyles(erreur) || !litTextes(erreur))
             return false;
-        if (!m_zip.setCurrentFile(cible, QuaZip::csInsensitive))
-            return echec(erreur, messageEndommage(QStringLiteral("feuille « %1 » absente").arg(cible)));
-        QuaZipFileInfo64 info;
-        if (m_zip.getCurrentFileInfo(&info))
-            m_tailleFeuille = qint64(info.uncompressedSize);
-        m_feuille = std::make_unique<QuaZipFile>(&m_zip);
-        if (!m_feuille->open(QIODevice::ReadOnly))
-            return echec(erreur, messageOuverturePartie());
+        bool absent = false;
+        m_feuille = ouvrePartie(cible, &absent, erreur);
+        if (!m_feuille)
+            return absent ? echec(erreur, messageEndommage(QStringLiteral("feuille « %1 » absente").arg(cible)))
+                          : false;
         m_xml.setDevice(m_feuille.get());
         return true;
     }
@@ -171,7 +268,7 @@ public:
             return 1.0;
         if (!m_feuille || m_tailleFeuille <= 0)
             return 0.0;
-        return qBound(0.0, double(m_feuille->pos()) / double(m_tailleFeuille), 1.0);
+        return qBound(0.0, double(m_feuille->lus()) / double(m_tailleFeuille), 1.0);
     }
 
 private:
@@ -183,37 +280,43 @@ private:
         return false;
     }
 
-    QString messageOuverturePartie()
+    // Opens a part of the archive; null with `absent` set when there is no
+    // such part, null with the reason otherwise.
+    std::unique_ptr<EntreeZip> ouvrePartie(const QString &nom, bool *absent, QString *erreur)
     {
-        QuaZipFileInfo64 info;
-        if (m_zip.getCurrentFileInfo(&info) && (info.flags & 1))
-            return QStringLiteral("Le classeur est protégé par un mot de passe : enregistrez-le "
-                                  "sans mot de passe, puis importez-le de nouveau.");
-        return messageEndommage(QStringLiteral("partie illisible"));
-    }
-
-    // Opens a part of the archive; false (with no error) when it is absent.
-    bool ouvrePartie(const QString &nom, QuaZipFile &f, bool *absent, QString *erreur)
-    {
-        *absent = !m_zip.setCurrentFile(nom, QuaZip::csInsensitive);
+        const zip_int64_t index = zip_name_locate(m_zip, nom.toUtf8().constData(), ZIP_FL_NOCASE);
+        *absent = index < 0;
         if (*absent)
-            return false;
-        f.setZip(&m_zip);
-        if (!f.open(QIODevice::ReadOnly))
-            return echec(erreur, messageOuverturePartie());
-        return true;
+            return nullptr;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        const bool stat = zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0;
+        zip_file_t *f = zip_fopen_index(m_zip, zip_uint64_t(index), 0);
+        if (!f) {
+            const int code = zip_error_code_zip(zip_get_error(m_zip));
+            if ((stat && (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
+                || code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP)
+                echec(erreur, QStringLiteral("Le classeur est protégé par un mot de passe : "
+                                             "enregistrez-le sans mot de passe, puis importez-le de "
+                                             "nouveau."));
+            else
+                echec(erreur, messageEndommage(QStringLiteral("partie illisible")));
+            return nullptr;
+        }
+        m_tailleFeuille = stat && (st.valid & ZIP_STAT_SIZE) ? qint64(st.size) : 0;
+        return std::make_unique<EntreeZip>(f);
     }
 
     bool litClasseur(const QString &feuille, QString *cible, QString *erreur, QStringList *feuilles)
     {
         QList<std::pair<QString, QString>> noms; // name, relation
         {
-            QuaZipFile f;
             bool absent = false;
-            if (!ouvrePartie(QStringLiteral("xl/workbook.xml"), f, &absent, erreur))
+            const auto f = ouvrePartie(QStringLiteral("xl/workbook.xml"), &absent, erreur);
+            if (!f)
                 return absent ? echec(erreur, messageEndommage(QStringLiteral("xl/workbook.xml absent")))
                               : false;
-            QXmlStreamReader xml(&f);
+            QXmlStreamReader xml(f.get());
             while (!xml.atEnd()) {
                 if (xml.readNext() != QXmlStreamReader::StartElement)
                     continue;
@@ -251,11 +354,11 @@ private:
                              QStringLiteral("Le classeur n'a pas de feuille « %1 » (feuilles : %2).")
                                  .arg(feuille, liste.join(QStringLiteral(", "))));
         }
-        QuaZipFile f;
         bool absent = false;
-        if (!ouvrePartie(QStringLiteral("xl/_rels/workbook.xml.rels"), f, &absent, erreur))
+        const auto f = ouvrePartie(QStringLiteral("xl/_rels/workbook.xml.rels"), &absent, erreur);
+        if (!f)
             return absent ? echec(erreur, messageEndommage(QStringLiteral("relations absentes"))) : false;
-        QXmlStreamReader xml(&f);
+        QXmlStreamReader xml(f.get());
         QString chemin;
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship"
@@ -284,11 +387,11 @@ private:
 
     bool litStyles(QString *erreur)
     {
-        QuaZipFile f;
         bool absent = false;
-        if (!ouvrePartie(QStringLiteral("xl/styles.xml"), f, &absent, erreur))
+        const auto f = ouvrePartie(QStringLiteral("xl/styles.xml"), &absent, erreur);
+        if (!f)
             return absent; // no styles: no dates by style
-        QXmlStreamReader xml(&f);
+        QXmlStreamReader xml(f.get());
         QHash<int, QString> formats;
         bool dansXf = false;
         while (!xml.atEnd()) {
@@ -348,11 +451,11 @@ private:
 
     bool litTextes(QString *erreur)
     {
-        QuaZipFile f;
         bool absent = false;
-        if (!ouvrePartie(QStringLiteral("xl/sharedStrings.xml"), f, &absent, erreur))
+        const auto f = ouvrePartie(QStringLiteral("xl/sharedStrings.xml"), &absent, erreur);
+        if (!f)
             return absent;
-        QXmlStreamReader xml(&f);
+        QXmlStreamReader xml(f.get());
         qint64 total = 0;
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
@@ -483,8 +586,9 @@ private:
         return c;
     }
 
-    QuaZip m_zip;
-    std::unique_ptr<QuaZipFile> m_feuille;
+    SourceDevice m_source;
+    zip_t *m_zip = nullptr;
+    std::unique_ptr<EntreeZip> m_feuille;
     QXmlStreamReader m_xml;
     qint64 m_tailleFeuille = 0;
     bool m_base1904 = false;
