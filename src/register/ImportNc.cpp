@@ -1085,6 +1085,26 @@ QStringList AssocieColonnes(const QStringList &titres, const CorrespondanceImpor
     return champs;
 }
 
+QStringList TitresFichier(const QString &fichier, const QString &feuille, QString *erreur)
+{
+    auto lecteur = ouvreTableur(fichier, feuille, erreur);
+    if (!lecteur)
+        return {};
+    QVector<CelluleTableur> cellules;
+    int numero = 0;
+    if (!lecteur->suivante(cellules, &numero)) {
+        *erreur = !lecteur->erreur().isEmpty()
+                      ? lecteur->erreur()
+                      : QStringLiteral("Le fichier « %1 » ne contient aucune ligne.")
+                            .arg(QDir::toNativeSeparators(fichier));
+        return {};
+    }
+    QStringList titres;
+    for (const CelluleTableur &c : std::as_const(cellules))
+        titres.append(c.affichage().trimmed());
+    return titres;
+}
+
 ResultatImport ImporteNonConformites(const QSqlDatabase &dbQualite, const QString &dataDir,
                                      const QString &fichier, const OptionsImport &options,
                                      const ProgressionImport &progression)

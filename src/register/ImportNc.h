@@ -44,6 +44,10 @@ bool EcritCorrespondance(const QString &fichierJson, const CorrespondanceImport 
 // taken by an earlier column is not given to a later one.
 QStringList AssocieColonnes(const QStringList &titres, const CorrespondanceImport &correspondance);
 
+// The title row of a file (its first row holding a cell); empty with the
+// French reason in `erreur` when the file cannot be read or has no row.
+QStringList TitresFichier(const QString &fichier, const QString &feuille, QString *erreur);
+
 struct RejetImport
 {
     int ligne = 0; // row of the file (1-based, the title row included)
