@@ -486,7 +486,6 @@ private:
     qint64 m_creesEssai = 0;
 
     QHash<QString, Groupe> m_groupes;
-    int m_sansNumero = 0;
     qint64 m_cleMax = 0, m_numeroMax = 0;
 
     std::unique_ptr<Instruction> m_insNc, m_insEtape, m_present, m_supNc, m_supEtapes;
@@ -900,13 +899,13 @@ bool Importation::ligne(const QVector<CelluleTableur> &cellules, int numero)
     Valeurs v;
     const int rejetsAvant = int(r.rejets.size());
     const bool valide = convertit(cellules, numero, v);
-    const int iNumero = ix().numero;
-    QString numeroNc = v.v[iNumero].toString();
-    if (numeroNc.isEmpty())
-        numeroNc = QStringLiteral("\x01%1").arg(++m_sansNumero); // a group of its own
-    const auto trouve = m_groupes.find(numeroNc);
+    const QString numeroNc = v.v[ix().numero].toString();
+    // A row without number is an incident of its own, never looked up again:
+    // it takes no room in the map.
+    Groupe seul;
+    const auto trouve = numeroNc.isEmpty() ? m_groupes.end() : m_groupes.find(numeroNc);
     const bool nouveau = trouve == m_groupes.end();
-    Groupe &g = nouveau ? m_groupes[numeroNc] : *trouve;
+    Groupe &g = !nouveau ? *trouve : numeroNc.isEmpty() ? seul : m_groupes[numeroNc];
     if (!nouveau && g.etat == Groupe::Present) {
         ++r.dejaPresentes;
         apercu(numero, QStringLiteral("Déjà présente"), &v);
