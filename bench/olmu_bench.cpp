@@ -11,6 +11,7 @@
 #include "register/AnalyseNc.h"
 #include "register/EtatsNonConformite.h"
 #include "register/ExportNc.h"
+#include "register/ImportNc.h"
 #include "register/NonConformitePage.h"
 #include "register/Pivot.h"
 #include "register/Registre.h"
@@ -617,6 +618,89 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
                      "where r.k = NonConformite.NC_COMPTEUR");
             raw.exec("commit");
         });
+
+    // A register kept in a CSV file of n rows (one step each) imported into
+    // an empty register, against the same rows written with one prepared
+    // INSERT per row in one transaction (values ready, no file read).
+    {
+        const QString csv = QDir(tmp).filePath(QStringLiteral("import%1.csv").arg(n));
+        const QString cible = QDir(tmp).filePath(QStringLiteral("import%1").arg(n));
+        const QString cibleBrut = QDir(tmp).filePath(QStringLiteral("importbrut%1").arg(n));
+        const char *services[] = {"Hématologie clinique", "Oncologie médicale", "Oncologie thoracique"};
+        QList<QList<QByteArray>> valeurs;
+        {
+            Raw ref(qualite);
+            const QList<qint64> etapes = ref.keys("select ET_COMPTEUR from Etape order by 1");
+            QByteArray etape, point, description, decision;
+            ref.step("select ET_NOM, PO_NOM, DE_NOM from Etape join Point on PO_ETAPE = ET_COMPTEUR "
+                     "join Description on DE_POINT = PO_COMPTEUR order by DE_COMPTEUR limit 1",
+                     {}, [&](sqlite3_stmt *st) {
+                         etape = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                         point = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+                         description = reinterpret_cast<const char *>(sqlite3_column_text(st, 2));
+                     });
+            ref.step("select DE_NOM from Decision order by DE_COMPTEUR limit 1", {},
+                     [&](sqlite3_stmt *st) {
+                         decision = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                     });
+            Q_UNUSED(etapes);
+            QFile f(csv);
+            f.open(QIODevice::WriteOnly);
+            f.write("NUMERO;DATE;Ordonnancier;PERSONNE;SERVICE;COMMENTAIRE;ETAPE;POINT;DESCRIPTION;"
+                    "DECISION;GRAVITE_PATIENT;GRAVITE_PERSONNEL;GRAVITE_PROCESS\n");
+            const QDate debut(2021, 1, 1);
+            for (int i = 0; i < n; ++i) {
+                const QByteArray date = debut.addDays(i % 1800).toString(QStringLiteral("dd/MM/yyyy")).toUtf8();
+                const QList<QByteArray> l = {QByteArray::number(i + 1), date, "ORD-" + QByteArray::number(i),
+                                             "Déclarant " + QByteArray::number(i % 40), services[i % 3],
+                                             "Constat n° " + QByteArray::number(i), etape, point, description,
+                                             decision, QByteArray::number(i % 4), "1", "0"};
+                valeurs.append(l);
+                f.write(l.join(';') + '\n');
+            }
+        }
+        std::unique_ptr<TdmdDatas> di;
+        auto copies = [&] {
+            di.reset();
+            for (const QString &d : {cible, cibleBrut}) {
+                QDir(d).removeRecursively();
+                QDir().mkpath(d);
+                for (const char *fn : {TdmdDatas::MainFileName, TdmdDatas::QualityFileName}) {
+                    const QString name = QString::fromLatin1(fn);
+                    QFile::copy(QDir(programDir).filePath(name), QDir(d).filePath(name));
+                    QFile::setPermissions(QDir(d).filePath(name), QFile::ReadOwner | QFile::WriteOwner);
+                }
+            }
+            di = std::make_unique<TdmdDatas>();
+            di->setDataDir(cible);
+            di->OuvreBaseQualite();
+        };
+        mesure(
+            QStringLiteral("Import CSV (contre un INSERT préparé par ligne)"), n,
+            [&] { ImporteNonConformites(di->dbQualite(), cible, csv, OptionsImport()); },
+            [&] {
+                Raw r(QDir(cibleBrut).filePath(QString::fromLatin1(TdmdDatas::QualityFileName)));
+                r.exec("begin");
+                sqlite3_stmt *st = nullptr;
+                const char *sql = "insert into NonConformite (NC_NUMERO, NC_DATE, NC_ORDONNANCIER, "
+                                  "NC_PERSONNE, NC_SERVICE, NC_COMMENTAIRE) values (?, ?, ?, ?, ?, ?)";
+                sqlite3_prepare_v2(r.db, sql, -1, &st, nullptr);
+                for (const QList<QByteArray> &l : std::as_const(valeurs)) {
+                    sqlite3_bind_int64(st, 1, l.at(0).toLongLong());
+                    const QByteArray iso = QDate::fromString(QString::fromLatin1(l.at(1)), QStringLiteral("dd/MM/yyyy"))
+                                               .toString(Qt::ISODate).toLatin1();
+                    sqlite3_bind_text(st, 2, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
+                    for (int c = 2; c < 6; ++c)
+                        sqlite3_bind_text(st, c + 1, l.at(c).constData(), int(l.at(c).size()), SQLITE_STATIC);
+                    sqlite3_step(st);
+                    sqlite3_reset(st);
+                }
+                sqlite3_finalize(st);
+                r.exec("commit");
+            },
+            1, copies);
+        di.reset();
+    }
 
     // The main window: a process started until the first screen is shown,
     // against a process that shows a bare Qt window.

@@ -14,6 +14,7 @@ PKGS=(
   fonts-dejavu-core fonts-wine
   qt6-image-formats-plugins
   xvfb xauth
+  libzip-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -35,6 +35,7 @@ int runAnalyse(Context &ctx); // olmu-cli analyse [--rows ...] [--cols ...] [--v
 int runRegister(Context &ctx); // olmu-cli register
 int runUpload(Context &ctx); // olmu-cli upload
 int runUpdate(Context &ctx); // olmu-cli update --check (dm is null)
+int runImport(Context &ctx); // olmu-cli import FILE [--sheet ...] [--mapping ...] [--dry-run] [--json]
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

@@ -18,6 +18,7 @@ constexpr Command Commands[] = {
     {"backup", 0, false},         {"restore", 1, false},       {"register", OwnOptions, false},
     {"upload", OwnOptions, false}, {"update", OwnOptions, false}, {"report", OwnOptions, false},
     {"export", OwnOptions, false}, {"analyse", OwnOptions, false},
+    {"import", OwnOptions, false},
 };
 
 const Command *findCommand(const QString &name)
@@ -45,6 +46,8 @@ QString usage()
                           "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
                           "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
                           "                 [--filter ...] [--json|--csv]\n"
+                          "        olmu-cli [--data DOSSIER] import FICHIER [--sheet FEUILLE]\n"
+                          "                 [--mapping CORRESPONDANCE.json] [--dry-run] [--json]\n"
                           "        olmu-cli --help\n");
 }
 

@@ -41,6 +41,7 @@ const Entry Commands[] = {
     {"report", runReport, Both, {}},
     {"export", runExport, Quality, {}},
     {"analyse", runAnalyse, Quality, {}},
+    {"import", runImport, Quality, {}},
 };
 
 // Opens what `entry` needs; false with the message in `error`.

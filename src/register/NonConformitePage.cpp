@@ -6,6 +6,7 @@
 #include "register/ImpressionNc.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
+#include "register/ImportNcWindow.h"
 #include "register/RegisterWidgets.h"
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
@@ -198,11 +199,15 @@ QWidget *NonConformitePage::creeSaisie()
                             QStringLiteral("Supprime l'enregistrement sélectionné"), page);
     btnImprimerNc = bouton(QStringLiteral("Imprimer"), QStringLiteral("btnImprimerNc"),
                            QStringLiteral("Imprime la fiche sélectionnée"), page);
+    btnImporterNc = bouton(QStringLiteral("Importer..."), QStringLiteral("btnImporterNc"),
+                           QStringLiteral("Importe un registre tenu dans un classeur ou un fichier CSV"),
+                           page);
     auto *bar = new QHBoxLayout;
     bar->setSpacing(6);
     bar->addWidget(dbnvGrilleNc);
     bar->addSpacing(8);
     bar->addWidget(btnNumerotation);
+    bar->addWidget(btnImporterNc);
     bar->addStretch(1);
     bar->addWidget(btnAjouterNc);
     bar->addWidget(btnModifierNc);
@@ -215,6 +220,7 @@ QWidget *NonConformitePage::creeSaisie()
     connect(btnModifierNc, &QPushButton::clicked, this, &NonConformitePage::btnModifierNcClick);
     connect(btnSupprimerNc, &QPushButton::clicked, this, &NonConformitePage::btnSupprimerNcClick);
     connect(btnImprimerNc, &QPushButton::clicked, this, &NonConformitePage::btnImprimerNcClick);
+    connect(btnImporterNc, &QPushButton::clicked, this, &NonConformitePage::btnImporterNcClick);
     connect(nc, &DataTable::reloaded, this, &NonConformitePage::ActiveBoutons);
     connect(nc, &DataTable::afterDelete, this, &NonConformitePage::ActiveBoutons);
     connect(nc, &DataTable::afterPost, this, &NonConformitePage::ActiveBoutons);
@@ -285,6 +291,13 @@ void NonConformitePage::OuvreSaisieNc()
     delete frmSaisieNc;
     ActiveBoutons();
     dbgCategorieRowDetailPanelShow();
+}
+
+void NonConformitePage::btnImporterNcClick()
+{
+    FenetreImportNc fenetre(m_dm, window());
+    fenetre.exec();
+    ActiveBoutons();
 }
 
 void NonConformitePage::btnAjouterNcClick()

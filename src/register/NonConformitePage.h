@@ -39,6 +39,7 @@ public:
     void btnSupprimerNcClick();
     void btnImprimerNcClick();
     void btnNumerotationClick();
+    void btnImporterNcClick(); // the import window, modal
     void edtRecKeyUp();
     void edtOrdonancierKeyUp();
     void ActiveBoutons();
@@ -75,6 +76,7 @@ private:
     QPushButton *btnModifierNc = nullptr;
     QPushButton *btnSupprimerNc = nullptr;
     QPushButton *btnImprimerNc = nullptr;
+    QPushButton *btnImporterNc = nullptr;
     QPointer<TfrmSaisieNc> frmSaisieNc;
 
     GrillePeriodes *dbgCategorie = nullptr;

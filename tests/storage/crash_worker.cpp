@@ -4,8 +4,10 @@
 //
 //   olmu_crash_worker renumber|cascade|duplicate|periods|deleteall|upgrade FOLDER
 //   olmu_crash_worker restore FOLDER SNAPSHOT_A SNAPSHOT_B
+//   olmu_crash_worker import FOLDER FILE
 #include "costing/CalculStore.h"
 #include "reference/ReferenceRules.h"
+#include "register/ImportNc.h"
 #include "register/Registre.h"
 #include "storage/Datas_dmd.h"
 #include "storage/Sauvegardes.h"
@@ -130,6 +132,14 @@ int main(int argc, char **argv)
                                                       "select * from Description_modele")});
             ready();
             ok = ok && SupprimeToutesEtapes(&dm, &error);
+        } else if (operation == QLatin1String("import")) {
+            ok = exec(dm.dbQualite(), {QStringLiteral("delete from Etape_NonConformite"),
+                                       QStringLiteral("delete from NonConformite")});
+            ready();
+            const ResultatImport r
+                = ImporteNonConformites(dm.dbQualite(), folder, args.value(3), OptionsImport());
+            error = r.erreur;
+            ok = ok && r.ok;
         } else {
             return 2;
         }

@@ -1,7 +1,7 @@
 // A process killed in the middle of a multi-step write leaves all or nothing,
 // and a sound file: renumbering, cascade deletion, duplication, recompute of
-// the periods, delete-all, upgrade and the restore of a backup, each killed at
-// random moments.
+// the periods, delete-all, upgrade, the restore of a backup and the import of
+// a register, each killed at random moments.
 #include "support/TestSupport.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SeedScript.h"
@@ -207,6 +207,33 @@ private slots:
                                     .arg(counts.at(0))
                                     .arg(counts.at(1))
                                     .arg(counts.at(2))));
+        }
+    }
+
+    // An import is all or nothing: every row of the file, or none.
+    void import()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString quality = QDir(dir.path()).filePath(QStringLiteral("Qualite.ABS"));
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("registre.csv"));
+        constexpr int Rows = 20000;
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("DATE;PERSONNE;GRAVITE_PATIENT\n");
+            for (int i = 0; i < Rows; ++i)
+                f.write("01/01/2025;Personne " + QByteArray::number(i) + ";1\n");
+        }
+        for (int k = 0; k < Kills; ++k) {
+            QString log;
+            QVERIFY2(runAndKill({QStringLiteral("import"), dir.path(), file}, &log), qPrintable(log));
+            QCOMPARE(integrity(quality), QStringLiteral("ok"));
+            Connection c(quality, true);
+            const int ncs = c.scalar(QStringLiteral("select count(*) from NonConformite")).toInt();
+            const int steps = c.scalar(QStringLiteral("select count(*) from Etape_NonConformite")).toInt();
+            QVERIFY2((ncs == 0 && steps == 0) || (ncs == Rows && steps == Rows),
+                     qPrintable(QStringLiteral("%1 non-conformities, %2 steps").arg(ncs).arg(steps)));
         }
     }
 
