@@ -2,6 +2,7 @@
 
 #include "storage/FrenchOrder.h"
 #include "storage/Sauvegardes.h"
+#include "storage/SqliteFile.h"
 #include "storage/Upgrade.h"
 
 #include <QCoreApplication>
@@ -174,6 +175,8 @@ bool TdmdDatas::openConnection(const QString &connection, const QString &path, Q
         ? QSqlDatabase::database(connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
+    db.setConnectOptions(m_lectureSeuleForcee ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                              : QString());
     if (!db.open()) {
         if (error)
             *error = db.lastError().text();
@@ -230,6 +233,7 @@ bool TdmdDatas::OuvreBaseDonnees(QString *error, Ouverture ouverture)
         closeConnection(m_mainTables, QString::fromLatin1(MainConnection));
         return false;
     }
+    detecteLectureSeule(m_mainTables, dbMain(), mainFilePath(), up.lectureSeule);
     if (ouverture == Ouverture::FichierSeul)
         return true;
     return openTables(m_mainTables, error);
@@ -258,9 +262,23 @@ bool TdmdDatas::OuvreBaseQualite(QString *error, Ouverture ouverture)
         closeConnection(m_qualityTables, QString::fromLatin1(QualityConnection));
         return false;
     }
+    detecteLectureSeule(m_qualityTables, dbQualite(), qualityFilePath(), up.lectureSeule);
     if (ouverture == Ouverture::FichierSeul)
         return true;
     return openTables(m_qualityTables, error);
+}
+
+void TdmdDatas::detecteLectureSeule(const QList<DataTable *> &tables, const QSqlDatabase &db,
+                                    const QString &path, bool lectureSeule)
+{
+    QString why = QStringLiteral("fichier ouvert en lecture seule");
+    const bool refuse = lectureSeule || !storage::ecriturePossible(db, &why);
+    if (refuse)
+        m_lectureSeule.insert(path, storage::messageOuvertEnLectureSeule(path, why));
+    else
+        m_lectureSeule.remove(path);
+    for (DataTable *t : tables)
+        t->setLectureSeule(refuse);
 }
 
 bool TdmdDatas::ouvreTable(DataTable *table, QString *error)
