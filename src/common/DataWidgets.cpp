@@ -382,10 +382,9 @@ void NumberEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Escape gives back the value held at the focus to a refused entry,
-        // or to one that would be refused; otherwise it goes on (a dialog's
-        // "Annuler").
-        if (m_check->refused() || !checkText(text()).isEmpty()) {
+        // Escape gives back the value held at the focus to a refused entry;
+        // otherwise it goes on (a dialog's "Annuler").
+        if (m_check->refused()) {
             m_check->restore();
             event->accept();
             return;

@@ -201,7 +201,7 @@ void DateBox::keyPressEvent(QKeyEvent *event)
     const bool plain = event->modifiers() == Qt::NoModifier
         || event->modifiers() == Qt::KeypadModifier;
     if (event->key() == Qt::Key_Escape && plain) {
-        if (m_check->refused() || !reasonNow().isEmpty()) {
+        if (m_check->refused()) {
             m_check->restore();
             event->accept();
             return;
