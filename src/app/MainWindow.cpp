@@ -396,6 +396,8 @@ bool TfrmMain::FormCreate(QString *error)
 
     m_rapport = new RapportEcriture(m_dm, this);
     buildPages();
+    if (m_dm->lectureSeule())
+        marqueLectureSeule();
     brancheServicesDistants(this);
     m_pgcMain->setCurrentIndex(0);
     m_pgcPresentation->setCurrentIndex(0);
@@ -403,6 +405,22 @@ bool TfrmMain::FormCreate(QString *error)
         chk->setChecked(RechercheMajAuDemarrage);
     m_created = true;
     return true;
+}
+
+void TfrmMain::marqueLectureSeule()
+{
+    // Said once, at start; then the mark stays in sight, top right of the
+    // tabs and in the title.
+    prompts().information(nullptr, m_dm->messagesLectureSeule().join(QStringLiteral("\n\n")),
+                          QStringLiteral("Olmu"));
+    setWindowTitle(QStringLiteral("Olmu - lecture seule"));
+    auto *mark = new QLabel(QStringLiteral("  Lecture seule  "), m_pgcMain);
+    mark->setObjectName(QStringLiteral("labLectureSeule"));
+    mark->setToolTip(m_dm->messagesLectureSeule().join(QStringLiteral("\n\n")));
+    mark->setStyleSheet(QStringLiteral("QLabel { background: #c0392b; color: white; "
+                                       "font-weight: bold; border-radius: 3px; }"));
+    m_pgcMain->setCornerWidget(mark, Qt::TopRightCorner);
+    mark->show();
 }
 
 bool TfrmMain::FormClose()

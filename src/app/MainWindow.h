@@ -97,6 +97,8 @@ private:
     void buildPages();
     bool openDatabases(QString *error);
     void imgLogoDblClick();
+    // Files that cannot be written: says so once and marks the window.
+    void marqueLectureSeule();
 
     TdmdDatas *m_dm;
     QString m_settingsFile;

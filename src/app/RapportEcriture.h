@@ -1,6 +1,8 @@
 // Shows, through the prompts interface, every edit that the data module could
-// not write: one message per failure, after the event that caused it (never
-// inside a focus change), the same message not queued twice.
+// not write: one question per failure, after the event that caused it (never
+// inside a focus change), the same message not queued twice. The question
+// offers to cancel the edit: Yes gives back the stored values, No leaves the
+// edit pending, to be corrected.
 #pragma once
 
 #include <QObject>
@@ -11,6 +13,7 @@ class QWidget;
 
 namespace olmu {
 
+class DataTable;
 class TdmdDatas;
 
 class RapportEcriture : public QObject
@@ -26,11 +29,16 @@ public:
     void oublie() { m_enAttente.clear(); }
 
 private:
-    void signale(const QString &message);
+    void signale(DataTable *table, const QString &message);
     void affiche();
 
+    struct Echec
+    {
+        QString message;
+        QPointer<DataTable> table;
+    };
     QPointer<QWidget> m_window;
-    QStringList m_enAttente;
+    QList<Echec> m_enAttente;
     bool m_muet = false;
     bool m_affichage = false;
 };

@@ -69,9 +69,10 @@ int main(int argc, char **argv)
     QObject::connect(instance.get(), &olmu::SingleInstance::activationRequested, frmMain.get(),
                      &olmu::TfrmMain::activeFenetre);
 
-    // The first start of each day keeps a copy of both files.
+    // The first start of each day keeps a copy of both files (not of files
+    // opened read-only: the start has said they cannot be written).
     QString backupError;
-    if (!dm.sauvegarde(true, nullptr, &backupError))
+    if (!dm.lectureSeule() && !dm.sauvegarde(true, nullptr, &backupError))
         olmu::prompts().information(frmMain.get(), backupError, QStringLiteral("Olmu"));
 
     olmu::ScreenKeys::install();

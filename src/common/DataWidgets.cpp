@@ -26,15 +26,67 @@ namespace olmu {
 
 namespace {
 
+// A box that takes no more characters says so: its tooltip gives the limit,
+// and a key that would go beyond it shows the limit under the box.
+class LimiteSaisie : public QObject
+{
+public:
+    static void installe(QLineEdit *edit)
+    {
+        if (!edit->property("olmuLimite").toBool()) {
+            edit->setProperty("olmuLimite", true);
+            new LimiteSaisie(edit);
+        }
+        const QString tip = texte(edit->maxLength());
+        if (edit->toolTip().isEmpty() || edit->toolTip().endsWith(QStringLiteral(" au plus")))
+            edit->setToolTip(tip);
+    }
+
+    static QString texte(int limite) { return QStringLiteral("%1 caractères au plus").arg(limite); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString t = key->text();
+            if (!t.isEmpty() && t.at(0).isPrint() && !m_edit->isReadOnly()
+                && !m_edit->hasSelectedText() && m_edit->text().size() >= m_edit->maxLength())
+                m_bulle.montre(m_edit, texte(m_edit->maxLength()), QStringLiteral("bulleLimite"),
+                               QStringLiteral("#1f4e8c"));
+        } else if (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide) {
+            m_bulle.cache();
+        }
+        return false;
+    }
+
+private:
+    explicit LimiteSaisie(QLineEdit *edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (m_edit->text().size() < m_edit->maxLength())
+                m_bulle.cache();
+        });
+    }
+
+    QLineEdit *m_edit;
+    Bulle m_bulle;
+};
+
 // A text column declared with a width takes no more characters than that
 // width: the box stops the typing instead of the file holding more than the
-// column declares. A longer text already stored still shows whole.
+// column declares, and says so. A longer text already stored still shows whole.
 void limitToFieldWidth(QLineEdit *edit, const DataTable *table, const QString &field,
                        const QString &shown = {})
 {
     const int width = table->fieldWidth(field);
     if (width > 0)
         edit->setMaxLength(qMax(width, int(shown.size())));
+    if (edit->maxLength() < 32767)
+        LimiteSaisie::installe(edit);
 }
 
 } // namespace
@@ -119,9 +171,17 @@ NumberEdit::NumberEdit(QWidget *parent)
     : SelectingLineEdit(parent)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_check = new EntryCheck(this, [this] { restoreValue(); });
+    m_check = new EntryCheck(
+        this, [this] { restoreValue(); },
+        [this] { return isReadOnly() ? QString() : checkText(text()); });
     m_link = new FieldLink(this, [this](const QVariant &value) {
         if (m_updating)
+            return;
+        // A post of the row, or a change of its state, while the box holds
+        // an entry it refuses: the entry stays as typed.
+        const bool sameValue = value.isNull() == m_value.isNull()
+            && (value.isNull() || value.toDouble() == m_value.toDouble());
+        if (sameValue && hasFocus() && !checkText(text()).isEmpty())
             return;
         m_value = value;
         // Another row, or the program set the value: a refused entry is gone.
@@ -396,6 +456,8 @@ void DataGrid::setTable(DataTable *table)
     setModel(table);
     if (!table)
         return;
+    if (table->lectureSeule())
+        setEditable(false);
     connect(table, &DataTable::currentRowChanged, this, [this] { syncFromTable(); });
     connect(table, &DataTable::reloaded, this, [this] { syncFromTable(); });
     connect(table, &QAbstractItemModel::modelReset, this, [this] { applyColumns(); });
@@ -456,7 +518,8 @@ void DataGrid::setEditable(bool on)
 {
     // A click on the selected row only selects: editing starts on a double
     // click, F2 or typing, so that a stray key after a click cannot rename a
-    // row unseen.
+    // row unseen. A table that refuses changes is never edited.
+    on = on && !(m_table && m_table->lectureSeule());
     setEditTriggers(on ? (QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed)
                        : QAbstractItemView::NoEditTriggers);

@@ -31,7 +31,8 @@ DateBox::DateBox(QWidget *parent)
 {
     setPlaceholderText(QStringLiteral("jj/mm/aaaa"));
     setMaxLength(10);
-    m_check = new EntryCheck(this, [this] { restoreDate(); });
+    m_check = new EntryCheck(
+        this, [this] { restoreDate(); }, [this] { return reasonNow(); });
     m_link = new FieldLink(this, [this](const QVariant &value) {
         m_check->clear();
         setDate(value.toDate());
@@ -117,11 +118,19 @@ bool DateBox::commitText()
     }
     const QDate d = parse(t);
     if (!d.isValid()) {
-        m_check->refuse(QStringLiteral("Date invalide (jj/mm/aaaa)"));
+        m_check->refuse(reasonNow());
         return false;
     }
     userSet(d);
     return true;
+}
+
+QString DateBox::reasonNow() const
+{
+    const QString t = text().trimmed();
+    if (isReadOnly() || t.isEmpty() || parse(t).isValid())
+        return QString();
+    return QStringLiteral("Date invalide (jj/mm/aaaa)");
 }
 
 bool DateBox::validate()

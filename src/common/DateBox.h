@@ -62,6 +62,8 @@ protected:
 
 private:
     bool commitText();
+    // Why what the box holds now would be refused; empty when acceptable.
+    QString reasonNow() const;
     void userSet(const QDate &date);
     void restoreDate();
 

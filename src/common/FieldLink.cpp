@@ -1,6 +1,31 @@
 #include "common/FieldLink.h"
 
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
 namespace olmu {
+
+namespace {
+
+// A widget bound to a table that refuses changes shows the value and
+// takes no entry.
+void fixeLectureSeule(QWidget *widget)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->setReadOnly(true);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        plain->setReadOnly(true);
+    else if (auto *rich = qobject_cast<QTextEdit *>(widget))
+        rich->setReadOnly(true);
+    else if (auto *spin = qobject_cast<QAbstractSpinBox *>(widget))
+        spin->setReadOnly(true);
+    else
+        widget->setEnabled(false);
+}
+
+} // namespace
 
 FieldLink::FieldLink(QObject *owner, Show show, bool afterPost)
     : QObject(owner)
@@ -23,6 +48,10 @@ void FieldLink::bind(DataTable *table, const QString &field)
     m_field = field;
     if (!table)
         return;
+    if (table->lectureSeule()) {
+        if (auto *widget = qobject_cast<QWidget *>(parent()))
+            fixeLectureSeule(widget);
+    }
     connect(table, &DataTable::currentRowChanged, this, &FieldLink::refresh);
     connect(table, &DataTable::reloaded, this, &FieldLink::refresh);
     connect(table, &DataTable::stateChanged, this, &FieldLink::refresh);

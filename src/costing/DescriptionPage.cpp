@@ -54,7 +54,11 @@ DescriptionPage::DescriptionPage(TdmdDatas *dm, QWidget *parent)
         = champNombre(m_calcul, QStringLiteral("CA_CTRL_ETA"), NumberEdit::Integer, maxCompte);
     edtCA_CTRL_EXT
         = champNombre(m_calcul, QStringLiteral("CA_CTRL_EXT"), NumberEdit::Integer, maxCompte);
-    auto groupe = [](const QString &titre, NumberEdit *eta, NumberEdit *ext) {
+    // More outsourced than in all is kept (the user may be typing the
+    // counts in any order) but said under the group, in sight, as long as
+    // it holds.
+    auto groupe = [this](const QString &titre, NumberEdit *eta, NumberEdit *ext,
+                         const QString &alerte, const QString &nomAlerte) {
         auto *g = new QGroupBox(titre);
         auto *grid = new QGridLayout(g);
         eta->setFixedWidth(110);
@@ -65,13 +69,42 @@ DescriptionPage::DescriptionPage(TdmdDatas *dm, QWidget *parent)
         grid->addWidget(ext, 1, 1);
         grid->addWidget(noteLabel(QStringLiteral("(HAD, réseaux, sous-traitance, etc.)")), 1, 2);
         grid->setColumnStretch(3, 1);
+        auto *lab = new QLabel(alerte);
+        lab->setObjectName(nomAlerte);
+        lab->setWordWrap(true);
+        lab->setStyleSheet(QStringLiteral("color: #b35900; font-weight: bold;"));
+        lab->hide();
+        grid->addWidget(lab, 2, 0, 1, 4);
+        const QString champEta = eta->objectName().mid(3);
+        const QString champExt = ext->objectName().mid(3);
+        auto verifie = [this, lab, champEta, champExt] {
+            const bool depasse = m_calcul->currentRow() >= 0
+                && m_calcul->value(champExt).toDouble() > m_calcul->value(champEta).toDouble();
+            lab->setVisible(depasse);
+        };
+        connect(m_calcul, &DataTable::currentRowChanged, lab, verifie);
+        connect(m_calcul, &DataTable::reloaded, lab, verifie);
+        connect(m_calcul, &DataTable::stateChanged, lab, verifie);
+        connect(m_calcul, &DataTable::afterPost, lab, verifie);
+        connect(m_calcul, &DataTable::valueChanged, lab,
+                [verifie, champEta, champExt](const QString &field) {
+                    if (field == champEta || field == champExt)
+                        verifie();
+                });
+        verifie();
         return g;
     };
     auto *groupes = new QHBoxLayout;
-    groupes->addWidget(groupe(QStringLiteral(" Nombre de préparations annuelles "), edtCA_PREP_ETA,
-                              edtCA_PREP_EXT));
+    groupes->addWidget(groupe(
+        QStringLiteral(" Nombre de préparations annuelles "), edtCA_PREP_ETA, edtCA_PREP_EXT,
+        QStringLiteral("Attention : plus de préparations externalisées que de préparations pour "
+                       "l'établissement."),
+        QStringLiteral("labAlertePrep")));
     groupes->addWidget(
-        groupe(QStringLiteral(" Nombre de contrôles annuels "), edtCA_CTRL_ETA, edtCA_CTRL_EXT));
+        groupe(QStringLiteral(" Nombre de contrôles annuels "), edtCA_CTRL_ETA, edtCA_CTRL_EXT,
+               QStringLiteral("Attention : plus de contrôles externalisés que de contrôles pour "
+                              "l'établissement."),
+               QStringLiteral("labAlerteCtrl")));
     v->addLayout(groupes);
 
     cbbCA_VEROUILLE = new QComboBox;

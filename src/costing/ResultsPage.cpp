@@ -113,20 +113,20 @@ ResultsPage::ResultsPage(QWidget *parent)
     }
     connect(btnImprimer, &QPushButton::clicked, this, &ResultsPage::imprimerDemande);
     connect(btnGraphiques, &QPushButton::clicked, this, &ResultsPage::graphiquesDemande);
-    auto *boutons = new QHBoxLayout;
-    boutons->addWidget(btnImprimer);
-    boutons->addWidget(btnGraphiques);
-    boutons->addStretch(1);
-    v->addSpacing(8);
-    v->addLayout(boutons);
-
+    // The buttons come first, under the title, and why printing is refused
+    // shows beside the greyed button: both in sight whatever the height.
     labErreur = new QLabel;
     labErreur->setObjectName(QStringLiteral("labErreur"));
     labErreur->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
     labErreur->setWordWrap(true);
     labErreur->hide();
-    v->addSpacing(4);
-    v->addWidget(labErreur);
+    auto *boutons = new QHBoxLayout;
+    boutons->addWidget(btnImprimer, 0, Qt::AlignTop);
+    boutons->addWidget(btnGraphiques, 0, Qt::AlignTop);
+    boutons->addSpacing(8);
+    boutons->addWidget(labErreur, 1);
+    v->insertLayout(1, boutons);
+    v->insertSpacing(2, 8);
     v->addStretch(1);
 }
 

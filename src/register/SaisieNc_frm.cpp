@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -513,23 +514,66 @@ void TfrmSaisieNc::btnFermerClick()
     close();
 }
 
+bool TfrmSaisieNc::valideCases()
+{
+    // What the date and number boxes hold is written; a refused entry
+    // keeps the window open, on that box.
+    for (DateBox *d : findChildren<DateBox *>()) {
+        if (!d->validate()) {
+            d->setFocus();
+            return false;
+        }
+    }
+    for (NumberEdit *n : findChildren<NumberEdit *>()) {
+        if (!n->isReadOnly() && !n->validate()) {
+            n->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TfrmSaisieNc::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        echapClick();
+        return;
+    }
+    FenetreAvecAide::keyPressEvent(event);
+}
+
+void TfrmSaisieNc::echapClick()
+{
+    if (m_closing)
+        return;
+    // Typed into the row, or into a box not left yet.
+    DataTable *nc = m_dm->tblNonConformite;
+    bool change = nc->isEditing() && nc->isModified();
+    for (QLineEdit *box : findChildren<QLineEdit *>())
+        change = change || (box->isModified() && !box->isReadOnly());
+    if (!valideCases())
+        return;
+    if (change
+        && !prompts().question(this,
+                               QStringLiteral("Voulez-vous conserver les modifications de "
+                                              "cette non-conformité ?"))) {
+        // The stored values come back; nothing is written.
+        m_closing = true;
+        if (nc->isEditing())
+            nc->cancel();
+        emit fermee();
+        FenetreAvecAide::done(QDialog::Rejected);
+        return;
+    }
+    done(QDialog::Rejected);
+}
+
 void TfrmSaisieNc::done(int result)
 {
     if (!m_closing) {
-        // What the date and number boxes hold is written; a refused entry
-        // keeps the window open, on that box.
-        for (DateBox *d : findChildren<DateBox *>()) {
-            if (!d->validate()) {
-                d->setFocus();
-                return;
-            }
-        }
-        for (NumberEdit *n : findChildren<NumberEdit *>()) {
-            if (!n->isReadOnly() && !n->validate()) {
-                n->setFocus();
-                return;
-            }
-        }
+        if (!valideCases())
+            return;
         m_closing = true;
         // A box being left writes what it holds.
         if (QWidget *w = focusWidget())

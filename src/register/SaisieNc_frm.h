@@ -52,6 +52,12 @@ public:
     void ActiveBoutonsEtapes();
 
     void done(int result) override;
+    // Escape: with changes not yet stored, asks whether to keep them (Yes
+    // stores them, No gives back the stored values); then the window closes.
+    void echapClick();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 signals:
     // The window is closing; the row has been stored.
@@ -86,6 +92,7 @@ private:
     QWidget *creeEnvironnement();
     QWidget *creeEtapes();
     void OuvreSaisieEtape();
+    bool valideCases();
     Parametre &ajouteParametre(QWidget *parent, const QString &field, int categorie);
     QLineEdit *texte(QWidget *parent, const QString &field, int maxLength);
 

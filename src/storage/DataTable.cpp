@@ -807,10 +807,20 @@ void DataTable::setState(State s)
     emit stateChanged(s);
 }
 
+bool DataTable::refusLectureSeule()
+{
+    if (!m_lectureSeule)
+        return false;
+    m_lastError = QStringLiteral("Le fichier « %1 » est ouvert en lecture seule : il ne peut pas "
+                                 "être modifié.")
+                      .arg(QDir::toNativeSeparators(database().databaseName()));
+    return true;
+}
+
 void DataTable::edit()
 {
     ensureKeys();
-    if (m_state != Browse || m_current < 0)
+    if (m_state != Browse || m_current < 0 || refusLectureSeule())
         return;
     const QVector<QVariant> *values = rowValues(m_current);
     m_buffer = values ? *values : QVector<QVariant>(m_fields.size());
@@ -821,7 +831,7 @@ void DataTable::edit()
 bool DataTable::append()
 {
     ensureKeys();
-    if (!isOpen())
+    if (!isOpen() || refusLectureSeule())
         return false;
     if (isEditing() && !post()) {
         // The pending edit stays; the new row is refused.
@@ -860,7 +870,7 @@ bool DataTable::append()
 bool DataTable::setValue(const QString &field, const QVariant &value)
 {
     ensureKeys();
-    if (!isOpen() || m_current < 0 || m_lookups.contains(field))
+    if (!isOpen() || m_current < 0 || m_lookups.contains(field) || refusLectureSeule())
         return false;
     // The row of a refused append is not there: what was meant for it must
     // not land in the pending edit of another row.
@@ -1048,7 +1058,7 @@ bool DataTable::remove()
         cancel();
         return true;
     }
-    if (m_current < 0)
+    if (m_current < 0 || refusLectureSeule())
         return false;
     if (m_state == Edit) {
         m_buffer.clear();

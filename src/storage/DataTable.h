@@ -152,6 +152,10 @@ public:
     // values of an appended row do not count).
     bool isModified() const;
     QString lastError() const { return m_lastError; }
+    // A table of a file that cannot be written: nothing enters Edit or
+    // Insert, nothing is deleted (false, lastError() says why).
+    void setLectureSeule(bool on) { m_lectureSeule = on; }
+    bool lectureSeule() const { return m_lectureSeule; }
 
     // ---- locate --------------------------------------------------------
     // Moves to the first row (in the current order) whose field matches.
@@ -268,6 +272,8 @@ private:
     QPointer<DataTable> m_master;
     QList<QPointer<DataTable>> m_details;
     bool m_appendRefused = false;
+    bool m_lectureSeule = false;
+    bool refusLectureSeule();
     QString m_detailField;
     QString m_masterField;
     QVariant m_lastMasterValue;

@@ -175,6 +175,8 @@ bool TdmdDatas::openConnection(const QString &connection, const QString &path, Q
         ? QSqlDatabase::database(connection, false)
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(path);
+    db.setConnectOptions(m_lectureSeuleForcee ? QStringLiteral("QSQLITE_OPEN_READONLY")
+                                              : QString());
     if (!db.open()) {
         if (error)
             *error = QStringLiteral("Le fichier « %1 » ne peut pas être ouvert.\nDétail : %2")
@@ -239,6 +241,7 @@ bool TdmdDatas::OuvreBaseDonnees(QString *error, Ouverture ouverture)
         closeConnection(m_mainTables, QString::fromLatin1(MainConnection));
         return false;
     }
+    detecteLectureSeule(m_mainTables, dbMain(), mainFilePath(), up.lectureSeule);
     if (ouverture == Ouverture::FichierSeul)
         return true;
     return openTables(m_mainTables, error);
@@ -274,9 +277,23 @@ bool TdmdDatas::OuvreBaseQualite(QString *error, Ouverture ouverture)
         closeConnection(m_qualityTables, QString::fromLatin1(QualityConnection));
         return false;
     }
+    detecteLectureSeule(m_qualityTables, dbQualite(), qualityFilePath(), up.lectureSeule);
     if (ouverture == Ouverture::FichierSeul)
         return true;
     return openTables(m_qualityTables, error);
+}
+
+void TdmdDatas::detecteLectureSeule(const QList<DataTable *> &tables, const QSqlDatabase &db,
+                                    const QString &path, bool lectureSeule)
+{
+    QString why = QStringLiteral("fichier ouvert en lecture seule");
+    const bool refuse = lectureSeule || !storage::ecriturePossible(db, &why);
+    if (refuse)
+        m_lectureSeule.insert(path, storage::messageOuvertEnLectureSeule(path, why));
+    else
+        m_lectureSeule.remove(path);
+    for (DataTable *t : tables)
+        t->setLectureSeule(refuse);
 }
 
 bool TdmdDatas::ouvreTable(DataTable *table, QString *error)

@@ -6,6 +6,7 @@
 #include "storage/DataTable.h"
 #include "storage/Upgrade.h"
 
+#include <QMap>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
@@ -57,6 +58,15 @@ public:
                     QString *error = nullptr);
     // Closes both connections and every table object.
     void closeAll();
+
+    // Files that cannot be written are opened read-only: their table objects
+    // refuse every change. Detected at each opening (a read-only file, a
+    // folder where the engine cannot keep its journal); `forcee` opens both
+    // files read-only whatever their rights.
+    void setLectureSeuleForcee(bool forcee) { m_lectureSeuleForcee = forcee; }
+    bool lectureSeule() const { return !m_lectureSeule.isEmpty(); }
+    // One message per file opened read-only, naming it and the reason.
+    QStringList messagesLectureSeule() const { return m_lectureSeule.values(); }
 
     // ---- main file ------------------------------------------------------
     DataTable *tblListeCoutType = nullptr; // TypeCout
@@ -118,11 +128,15 @@ private:
     DataTable *mainTable(const QString &table);
     DataTable *qualityTable(const QString &table);
     bool openConnection(const QString &connection, const QString &path, QString *error);
+    void detecteLectureSeule(const QList<DataTable *> &tables, const QSqlDatabase &db,
+                             const QString &path, bool lectureSeule);
 
     QString m_dataDir;
     storage::EchecOuverture m_echec = storage::EchecOuverture::Aucun;
     QList<DataTable *> m_mainTables;
     QList<DataTable *> m_qualityTables;
+    bool m_lectureSeuleForcee = false;
+    QMap<QString, QString> m_lectureSeule; // path -> message
 };
 
 } // namespace olmu

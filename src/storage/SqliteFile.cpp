@@ -400,6 +400,42 @@ QString messageFichierEndommage(const QString &path, const QString &latestBackup
     return text;
 }
 
+bool ecriturePossible(const QSqlDatabase &db, QString *reason)
+{
+    auto refus = [reason](const QString &why) {
+        if (reason)
+            *reason = why;
+        return false;
+    };
+    sqlite3 *handle = handleOf(db);
+    if (handle && sqlite3_db_readonly(handle, "main") == 1)
+        return refus(QStringLiteral("fichier ouvert en lecture seule"));
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return refus(q.lastError().text());
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            return true;
+        return refus(q.lastError().text());
+    }
+    const bool ok = q.exec(QStringLiteral("PRAGMA user_version=%1").arg(version));
+    const QString why = ok ? QString() : q.lastError().text();
+    q.exec(QStringLiteral("ROLLBACK"));
+    return ok || refus(why);
+}
+
+QString messageOuvertEnLectureSeule(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Le fichier « %1 » ne peut pas être modifié (%2) : Olmu l'ouvre en "
+                          "lecture seule. Les données s'affichent, aucune ne peut être saisie ni "
+                          "supprimée.\nPour travailler, demandez le droit d'écrire dans ce fichier "
+                          "et dans son dossier, puis relancez Olmu.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
 QString messageLectureSeule(const QString &path)
 {
     return QStringLiteral("Le fichier « %1 » est en lecture seule : il ne peut pas être mis à "

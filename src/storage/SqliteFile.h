@@ -54,6 +54,13 @@ bool copieEnLigneDuFichier(const QString &source, const QString &target, QString
 // has such permissions).
 void reserveAuProprietaire(const QString &path);
 
+// True when the file behind `db` can be written: the connection is not
+// read-only and a write (of the file's own version number, unchanged, rolled
+// back at once) goes through, which needs the file and its folder (where the
+// engine keeps its journal) to be writable. Otherwise false with the reason.
+// A file held by another program counts as writable.
+bool ecriturePossible(const QSqlDatabase &db, QString *reason);
+
 // The engine's quick check; empty when the file is sound, otherwise the
 // first problems found (or the error that stopped the check).
 QString verifieRapidement(const QSqlDatabase &db);
@@ -72,5 +79,7 @@ QString messageFichierInvalide(const QString &path, const QString &latestBackup)
 QString messageFichierOccupe(const QString &path);
 QString messageFichierEndommage(const QString &path, const QString &latestBackup);
 QString messageLectureSeule(const QString &path);
+// "… ne peut pas être modifié : Olmu l'ouvre en lecture seule …"
+QString messageOuvertEnLectureSeule(const QString &path, const QString &reason);
 
 } // namespace olmu::storage

@@ -2,18 +2,26 @@
 // kept (also when closing), one running copy per data folder whoever starts
 // it, settings readable by their owner only, invalid settings and hashes
 // refused.
-#include "storage/AdminGate.h"
 #include "app/MainWindow.h"
-#include "storage/Settings.h"
 #include "app/SingleInstance.h"
 #include "common/Prompts.h"
-#include "support/TestSupport.h"
+#include "costing/CalculPage.h"
+#include "establishment/IdentificationPage.h"
+#include "storage/AdminGate.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Settings.h"
+#include "support/FindChild.h"
+#include "support/StorageTestUtil.h"
+#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sodium.h>
@@ -62,27 +70,153 @@ private slots:
         m_w.reset();
         m_dm.reset();
         m_prompts.reset();
+        QFile::remove(ini()); // each test starts without a settings file
     }
 
-    // Each failure is shown once, after the event that caused it, naming
-    // the file and the reason.
+    // Each failure is said once, after the event that caused it, naming
+    // the file and the reason, and offers to cancel the edit: Yes gives back
+    // the stored values, No keeps the edit to be corrected.
+    void failedWriteIsShown_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("kept to be corrected") << false;
+        QTest::newRow("cancelled") << true;
+    }
     void failedWriteIsShown()
     {
+        QFETCH(bool, cancel);
         QVERIFY(start());
         QVERIFY(refuseWrites(m_dm->dbMain(), QStringLiteral("Materiel")));
         QVERIFY(m_dm->tblCalcul->locateKey(2));
         DataTable *lines = m_dm->tblMateriel;
+        const int count = lines->recordCount();
         QVERIFY(lines->append());
         QVERIFY(lines->setValue(QStringLiteral("MA_NOM"), QStringLiteral("Isolateur 2")));
         QVERIFY(!lines->post());
         QVERIFY(!lines->post()); // a retry in the same event: not shown twice
-        QVERIFY((*m_prompts)->messages().isEmpty());
-        QTRY_COMPARE((*m_prompts)->messages().size(), 1);
-        const QString message = (*m_prompts)->messages().first();
+        QVERIFY((*m_prompts)->asked.isEmpty());
+        (*m_prompts)->questionAnswers = {cancel};
+        QTRY_COMPARE((*m_prompts)->asked.size(), 1);
+        QCOMPARE((*m_prompts)->asked.first().kind, QStringLiteral("question"));
+        const QString message = (*m_prompts)->asked.first().text;
         QVERIFY2(message.contains(QDir::toNativeSeparators(m_dm->mainFilePath())),
                  qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("disque plein")), qPrintable(message));
-        QCOMPARE(lines->text(QStringLiteral("MA_NOM")), QStringLiteral("Isolateur 2"));
+        QVERIFY2(message.contains(QStringLiteral("Voulez-vous annuler cette modification ?")),
+                 qPrintable(message));
+        if (cancel) {
+            QCOMPARE(lines->state(), DataTable::Browse);
+            QCOMPARE(lines->recordCount(), count);
+            QVERIFY(m_dm->tablesEnSaisie().isEmpty());
+            // Nothing is left to lose: the program ends without a question.
+            QVERIFY(m_w->close());
+            QCOMPARE((*m_prompts)->asked.size(), 1);
+        } else {
+            QCOMPARE(lines->text(QStringLiteral("MA_NOM")), QStringLiteral("Isolateur 2"));
+        }
+    }
+
+    // A name typed in a window whose write fails: the user cancels it from
+    // the question, the field shows the stored name again, and the program
+    // ends at once, the file as it was.
+    void failedEditInAWindowIsCancelledThenQuit()
+    {
+        QVERIFY(start());
+        m_w->show();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        const QString stored = m_dm->tblEtablissement->text(QStringLiteral("ET_NOM"));
+        QVERIFY(refuseWrites(m_dm->dbMain(), QStringLiteral("Etablissement")));
+        m_w->pgcPresentation()->setCurrentWidget(m_w->identificationPage()->parentWidget());
+        auto *nom = test::child<QLineEdit>(m_w.get(), "edtET_NOM");
+        QTRY_VERIFY(nom->isVisible());
+        QTest::mouseClick(nom, Qt::LeftButton);
+        QTest::keyClick(nom, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(nom, QStringLiteral("Clinique"));
+        (*m_prompts)->questionAnswers = {true};
+        // Leaving the field writes it, which fails.
+        QTest::mouseClick(m_w->pgcMain()->tabBar(), Qt::LeftButton, {},
+                          m_w->pgcMain()->tabBar()->tabRect(1).center());
+        QTRY_COMPARE((*m_prompts)->asked.size(), 1);
+        QCOMPARE((*m_prompts)->asked.first().kind, QStringLiteral("question"));
+        QTRY_COMPARE(nom->text(), stored);
+        QVERIFY(m_dm->tablesEnSaisie().isEmpty());
+        QVERIFY(m_w->close());
+        QCOMPARE((*m_prompts)->asked.size(), 1);
+        QCOMPARE(
+            test::storedValue(m_dm->dbMain(), QStringLiteral("SELECT ET_NOM FROM Etablissement"))
+                .toString(),
+            stored);
+    }
+
+    // Files that cannot be written: the start says so once, the program
+    // opens them read-only (fields take no entry, a visible mark), nothing
+    // fails at the first keystroke and the program ends at once, the files
+    // as they were. The engine can be asked to open them read-only (a
+    // folder's rights do not stop an administrator); a folder without the
+    // right to write is found as well when the rights apply.
+    void readOnlyFilesOpenReadOnly_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("files opened read-only") << true;
+        QTest::newRow("folder without the right to write") << false;
+    }
+    void readOnlyFilesOpenReadOnly()
+    {
+        QFETCH(bool, forced);
+        QTemporaryDir data;
+        QVERIFY(test::copyDeliveredFiles(data.path()));
+        const QString mainFile = data.filePath(QStringLiteral("Datas.ABS"));
+        const QByteArray before = test::fileBytes(mainFile);
+        const QFileDevice::Permissions rights = QFile::permissions(data.path());
+        struct Restore
+        {
+            QString path;
+            QFileDevice::Permissions rights;
+            ~Restore() { QFile::setPermissions(path, rights); }
+        } restore {data.path(), rights};
+        if (!forced) {
+            QVERIFY(QFile::setPermissions(data.path(),
+                                          QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadUser | QFileDevice::ExeUser));
+            QFile probe(data.filePath(QStringLiteral("sonde")));
+            if (probe.open(QIODevice::WriteOnly)) {
+                probe.close();
+                probe.remove();
+                QSKIP("This user writes in any folder (administrator): the read-only opening "
+                      "is covered by the row that asks for it.");
+            }
+        }
+        m_dm = std::make_unique<TdmdDatas>();
+        m_dm->setDataDir(data.path());
+        m_dm->setLectureSeuleForcee(forced);
+        m_w = TfrmMain::create(m_dm.get(), ini());
+        QVERIFY(m_w);
+        m_w->show();
+        QVERIFY(m_dm->lectureSeule());
+        QCOMPARE((*m_prompts)->messages().size(), 1);
+        const QString message = (*m_prompts)->messages().first();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(mainFile)), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("lecture seule")), qPrintable(message));
+        auto *mark = test::child<QLabel>(m_w.get(), "labLectureSeule");
+        QVERIFY(mark->isVisible());
+        QVERIFY(mark->text().contains(QStringLiteral("Lecture seule")));
+        QVERIFY(m_w->windowTitle().contains(QStringLiteral("lecture seule")));
+
+        // Fields take no entry, on every page.
+        QVERIFY(test::child<QLineEdit>(m_w.get(), "edtET_NOM")->isReadOnly());
+        QVERIFY(test::child<QLineEdit>(m_w->calculPage(), "edtCA_FT_SURFACE")->isReadOnly());
+        QVERIFY(test::child<QLineEdit>(m_w->calculPage(), "edtCA_TITRE")->isReadOnly());
+        QVERIFY(!m_dm->tblEtablissement->setValue(QStringLiteral("ET_NOM"), QStringLiteral("X")));
+        QVERIFY(m_dm->tablesEnSaisie().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE((*m_prompts)->asked.size(), 1); // said once
+
+        QVERIFY(m_w->close());
+        QCOMPARE((*m_prompts)->asked.size(), 1);
+        m_w.reset();
+        m_dm.reset();
+        QCOMPARE(test::fileBytes(mainFile), before);
     }
 
     // Closing with an edit that cannot be stored says so and offers to stay.

@@ -7,11 +7,14 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QDialog>
-#include <QPushButton>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -77,6 +80,7 @@ private slots:
     void dateTypedWhole();
     void emptyDateTypedAndCleared();
     void wrongDateRefused();
+    void wrongDateHoldsTheTabsAndTheWindow();
     void calendarOpensOnTheBoxDateOrToday();
 };
 
@@ -333,6 +337,52 @@ void TestEntryBoxes::wrongDateRefused()
     QTest::keyClick(box, Qt::Key_Tab);
     QTRY_VERIFY(s.other->hasFocus());
     QCOMPARE(t.value("FI_DATE").toDate(), QDate(2025, 2, 14));
+}
+
+// A date box holding a wrong date keeps the user there: a click on another
+// tab and closing the window are held back, the reason shown under the box,
+// until Escape gives back the stored date.
+void TestEntryBoxes::wrongDateHoldsTheTabsAndTheWindow()
+{
+    DataTable t(Conn, "Fiche");
+    QVERIFY(t.open());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *tabs = new QTabWidget;
+    layout->addWidget(tabs);
+    auto *first = new QWidget;
+    auto *firstLayout = new QVBoxLayout(first);
+    auto *box = new DateBox;
+    box->bind(&t, "FI_DATE");
+    firstLayout->addWidget(box);
+    firstLayout->addStretch(1);
+    tabs->addTab(first, "Dates");
+    tabs->addTab(new QLineEdit, "Autre");
+    window.resize(400, 250);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    clickInto(box);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, "31/02/2025");
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 0);
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->text(), QStringLiteral("31/02/2025"));
+    QCOMPARE(box->refusal(), QStringLiteral("Date invalide (jj/mm/aaaa)"));
+    auto *bubble = window.findChild<QLabel *>("bulleRefus");
+    QVERIFY(bubble && bubble->isVisible());
+    QCOMPARE(bubble->text(), box->refusal());
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(t.value("FI_DATE").toDate(), QDate(2025, 2, 14));
+
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCOMPARE(box->text(), QStringLiteral("14/02/2025"));
+    QVERIFY(!bubble->isVisible());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
 }
 
 void TestEntryBoxes::calendarOpensOnTheBoxDateOrToday()

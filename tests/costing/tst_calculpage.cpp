@@ -8,6 +8,7 @@
 #include "storage/GCode.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -98,6 +99,8 @@ private slots:
     void postingRules_data();
     void postingRules();
     void computationPostsPendingEdits();
+    void refusedEntryHoldsEveryWayOut_data();
+    void refusedEntryHoldsEveryWayOut();
     void materialPage();
     void surfaceCaption();
     void staffTabsFollowTheKind_data();
@@ -117,6 +120,9 @@ private slots:
     void duplicateFromTheList();
     void resultsFollowTheList();
     void inconsistentCounts();
+    void printingRefusalShowsBesideTheButton();
+    void outsourcedAboveAllIsWarned_data();
+    void outsourcedAboveAllIsWarned();
     void realCalculationGridReset();
     void selectionModel();
     void listMarksTheRealCalculation_data();
@@ -287,6 +293,152 @@ void TestCalculPage::postingRules()
         break;
     }
     QCOMPARE(s.stored(sql), attendu);
+    QVERIFY(s.prompts->asked.isEmpty());
+}
+
+enum Sortie { ToucheTab, ClicChamp, ClicOngletDeLaPage, ClicAutrePage, ClicListe, FermeFenetre };
+
+void TestCalculPage::refusedEntryHoldsEveryWayOut_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("champ");
+    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("raison");
+    QTest::addColumn<int>("sortie");
+    const int env = TfrmCalculSimul::PageEnvironnement;
+    const QString deco = QStringLiteral("edtCA_FT_DECONTAMINATION");
+    const QString positif = QStringLiteral("Valeur positive ou nulle attendue");
+    QTest::newRow("Tab") << env << deco << "-2000" << positif << int(ToucheTab);
+    QTest::newRow("click on another field") << env << deco << "-2000" << positif << int(ClicChamp);
+    QTest::newRow("click on a tab of the page")
+        << env << deco << "-2000" << positif << int(ClicOngletDeLaPage);
+    QTest::newRow("click on another page")
+        << env << deco << "-2000" << positif << int(ClicAutrePage);
+    QTest::newRow("click on another calculation")
+        << env << deco << "-2000" << positif << int(ClicListe);
+    QTest::newRow("closing the window") << env << deco << "-2000" << positif << int(FermeFenetre);
+    QTest::newRow("years of use, click on an equipment tab")
+        << int(TfrmCalculSimul::PageMateriel) << "edtMA_AN_FONCT"
+        << "-1" << QStringLiteral("Valeur entre 0 et 1 000") << int(ClicOngletDeLaPage);
+}
+
+// An entry the box refuses stays as typed, framed and explained under the
+// box, whatever way the user tries to leave, until corrected or Escape.
+void TestCalculPage::refusedEntryHoldsEveryWayOut()
+{
+    QFETCH(int, page);
+    QFETCH(QString, champ);
+    QFETCH(QString, texte);
+    QFETCH(QString, raison);
+    QFETCH(int, sortie);
+
+    CalculScreen s;
+    QVERIFY(s.open());
+    s.clickCalcul(2);
+    auto *pages = child<QTabWidget>(s.editor, "pgcMain");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(page).center());
+    QCOMPARE(pages->currentIndex(), page);
+    if (page == TfrmCalculSimul::PageMateriel) {
+        // The equipment tab of a line of the calculation.
+        const QString type
+            = s.stored(QStringLiteral("SELECT MA_TYPE FROM Materiel WHERE MA_CALCUL=2 LIMIT 1"))
+                  .toString();
+        QTabBar *types = child<QTabBar>(s.editor, "tbcMatProduction");
+        QTest::mouseClick(types, Qt::LeftButton, {},
+                          types->tabRect(QStringLiteral("AIHLMPT").indexOf(type)).center());
+    }
+    auto *box = child<NumberEdit>(s.editor, champ);
+    QVERIFY(box->isVisible());
+    DataTable *table = box->objectName().startsWith(QStringLiteral("edtMA_")) ? s.dm->tblMateriel
+                                                                              : s.dm->tblCalcul;
+    const qint64 ligne = table->currentKey();
+    const QString field = champ.mid(3);
+    const QVariant avant = table->value(field);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QTest::keyClicks(box, texte);
+
+    QTabBar *onglets = page == TfrmCalculSimul::PageMateriel
+        ? child<QTabBar>(s.editor, "tbcMatProduction")
+        : child<QTabWidget>(s.editor, "pgcEnvironnement")->tabBar();
+    const int onglet = onglets->currentIndex();
+    auto tente = [&] {
+        switch (Sortie(sortie)) {
+        case ToucheTab:
+            QTest::keyClick(box, Qt::Key_Tab);
+            break;
+        case ClicChamp: {
+            auto *autre = child<NumberEdit>(
+                s.editor,
+                page == TfrmCalculSimul::PageMateriel ? "edtMA_AN_CHOIX" : "edtCA_FT_DECHET");
+            QTest::mouseClick(autre, Qt::LeftButton, {}, autre->rect().center());
+            break;
+        }
+        case ClicOngletDeLaPage:
+            QTest::mouseClick(onglets, Qt::LeftButton, {},
+                              onglets->tabRect((onglet + 1) % onglets->count()).center());
+            break;
+        case ClicAutrePage:
+            QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                              pages->tabBar()->tabRect(TfrmCalculSimul::PageDescription).center());
+            break;
+        case ClicListe:
+            s.clickCalcul(1);
+            break;
+        case FermeFenetre:
+            s.window->close();
+            break;
+        }
+    };
+    tente();
+    QTest::qWait(20);
+    QVERIFY(s.window->isVisible());
+    QCOMPARE(pages->currentIndex(), page);
+    QCOMPARE(onglets->currentIndex(), onglet);
+    QCOMPARE(s.dm->tblCalcul->currentKey(), qint64(2));
+    QCOMPARE(table->currentKey(), ligne);
+    QTRY_VERIFY(box->hasFocus());
+    QCOMPARE(box->text(), texte);
+    QCOMPARE(box->refusal(), raison);
+    QCOMPARE(table->value(field), avant);
+    // The reason is said under the box, not only on a status bar.
+    auto *bulle = s.window->findChild<QLabel *>(QStringLiteral("bulleRefus"));
+    QVERIFY(bulle && bulle->isVisible());
+    QCOMPARE(bulle->text(), raison);
+    const QRect cadre(box->mapTo(s.window.get(), QPoint(0, 0)), box->size());
+    QVERIFY(bulle->geometry().top() >= cadre.bottom());
+    QVERIFY(bulle->geometry().top() <= cadre.bottom() + 4);
+    QVERIFY(s.window->rect().contains(bulle->geometry()));
+
+    // Escape gives back the stored value; then the way out is open.
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(box->refusal().isEmpty());
+    QVERIFY(!bulle->isVisible());
+    QVERIFY(box->text() != texte);
+    tente();
+    switch (Sortie(sortie)) {
+    case ClicOngletDeLaPage:
+        QTRY_COMPARE(onglets->currentIndex(), (onglet + 1) % onglets->count());
+        break;
+    case ClicAutrePage:
+        QTRY_COMPARE(pages->currentIndex(), int(TfrmCalculSimul::PageDescription));
+        break;
+    case ClicListe:
+        QTRY_COMPARE(s.dm->tblCalcul->currentKey(), qint64(1));
+        break;
+    case FermeFenetre:
+        QVERIFY(!s.window->isVisible());
+        break;
+    default:
+        QTRY_VERIFY(!box->hasFocus());
+    }
+    const bool materiel = table == s.dm->tblMateriel;
+    QCOMPARE(
+        s.stored(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                     .arg(field, materiel ? QStringLiteral("Materiel") : QStringLiteral("Calcul"),
+                          materiel ? QStringLiteral("MA_COMPTEUR") : QStringLiteral("CA_COMPTEUR")),
+                 {ligne})
+            .toDouble(),
+        avant.toDouble());
     QVERIFY(s.prompts->asked.isEmpty());
 }
 
@@ -909,6 +1061,78 @@ void TestCalculPage::inconsistentCounts()
                             "résultats"));
     QVERIFY(!e->imprimable());
     QCOMPARE(child<NumberEdit>(e, "edtNbrePrepa_Et")->text(), QStringLiteral("15 000"));
+}
+
+// Why printing is refused is in sight with the greyed button, without
+// scrolling the page.
+void TestCalculPage::printingRefusalShowsBesideTheButton()
+{
+    CalculScreen s;
+    QVERIFY(s.open());
+    s.clickCalcul(2);
+    TfrmCalculSimul *e = s.editor;
+    CalculScreen::type(child<NumberEdit>(e, "edtCA_PREP_ETA"), QStringLiteral("15000"));
+    auto *pages = child<QTabWidget>(e, "pgcMain");
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {},
+                      pages->tabBar()->tabRect(TfrmCalculSimul::PageResultats).center());
+    auto *raison = child<QLabel>(e, "labErreur");
+    auto *bouton = child<QPushButton>(e, "btnImprimer");
+    QTRY_VERIFY(raison->isVisible());
+    QVERIFY(!bouton->isEnabled());
+    QWidget *w = s.window.get();
+    const QRect b(bouton->mapTo(w, QPoint(0, 0)), bouton->size());
+    const QRect r(raison->mapTo(w, QPoint(0, 0)), raison->size());
+    QVERIFY2(r.top() < b.bottom() && r.bottom() > b.top(), "the reason is beside the button");
+    QVERIFY(r.left() > b.right());
+    QWidget *vue = raison->parentWidget();
+    while (vue && !qobject_cast<QAbstractScrollArea *>(vue))
+        vue = vue->parentWidget();
+    QVERIFY(vue);
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(vue)->viewport();
+    const QRect visible(viewport->mapTo(w, QPoint(0, 0)), viewport->size());
+    QVERIFY2(visible.contains(r), "the reason is in sight without scrolling");
+    QVERIFY(visible.contains(b));
+}
+
+void TestCalculPage::outsourcedAboveAllIsWarned_data()
+{
+    QTest::addColumn<QString>("eta");
+    QTest::addColumn<QString>("ext");
+    QTest::addColumn<QString>("alerte");
+    QTest::newRow("preparations") << "edtCA_PREP_ETA"
+                                  << "edtCA_PREP_EXT"
+                                  << "labAlertePrep";
+    QTest::newRow("controls") << "edtCA_CTRL_ETA"
+                              << "edtCA_CTRL_EXT"
+                              << "labAlerteCtrl";
+}
+
+// More outsourced than in all is stored as typed, and a warning under the
+// counts says so until it no longer holds.
+void TestCalculPage::outsourcedAboveAllIsWarned()
+{
+    QFETCH(QString, eta);
+    QFETCH(QString, ext);
+    QFETCH(QString, alerte);
+    CalculScreen s;
+    QVERIFY(s.open());
+    s.clickCalcul(2);
+    auto *alerteLab = child<QLabel>(s.editor, alerte);
+    QVERIFY(!alerteLab->isVisible());
+    auto *total = child<NumberEdit>(s.editor, eta);
+    auto *externes = child<NumberEdit>(s.editor, ext);
+    CalculScreen::type(total, QStringLiteral("100"));
+    CalculScreen::type(externes, QStringLiteral("150"));
+    QTest::keyClick(externes, Qt::Key_Tab);
+    QTRY_VERIFY(alerteLab->isVisible());
+    QVERIFY(alerteLab->text().startsWith(QStringLiteral("Attention : plus de")));
+    QVERIFY(s.window->rect().contains(
+        QRect(alerteLab->mapTo(s.window.get(), QPoint(0, 0)), alerteLab->size())));
+    QCOMPARE(s.dm->tblCalcul->value(ext.mid(3)).toDouble(), 150.0);
+    CalculScreen::type(total, QStringLiteral("200"));
+    QTest::keyClick(total, Qt::Key_Tab);
+    QTRY_VERIFY(!alerteLab->isVisible());
+    QVERIFY(s.prompts->asked.isEmpty());
 }
 
 void TestCalculPage::realCalculationGridReset()

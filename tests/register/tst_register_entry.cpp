@@ -16,6 +16,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -57,6 +59,9 @@ private slots:
     void entryDateTypedOverTheDay_data();
     void entryDateTypedOverTheDay();
     void emptySampleDateTypedAndCleared();
+    void escapeAsksBeforeKeepingChanges_data();
+    void escapeAsksBeforeKeepingChanges();
+    void textBoxesShowTheirLimit();
 
     void otherStageEmptiesPointAndDescription();
     void otherPointEmptiesDescription();
@@ -144,6 +149,84 @@ void TestRegisterEntry::entryDateTypedOverTheDay()
     QCOMPARE(date->text(), QStringLiteral("05/02/2025"));
     child<QPushButton>(&frm, "btnFermer")->click();
     QCOMPARE(stored("select NC_DATE from NonConformite").toDate(), QDate(2025, 2, 5));
+}
+
+void TestRegisterEntry::escapeAsksBeforeKeepingChanges_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("keep");
+    QTest::newRow("changes kept") << true << true;
+    QTest::newRow("changes given back") << true << false;
+    QTest::newRow("nothing changed") << false << false;
+}
+
+// Escape never stores silently: with changes not yet stored it asks whether
+// to keep them; without, the window just closes.
+void TestRegisterEntry::escapeAsksBeforeKeepingChanges()
+{
+    QFETCH(bool, change);
+    QFETCH(bool, keep);
+    insertNc(1, QDate(2025, 2, 14));
+    m_dm->tblNonConformite->refresh();
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {keep};
+    TfrmSaisieNc frm(m_dm.get());
+    frm.show();
+    frm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    auto *personne = child<QLineEdit>(&frm, "edtNC_PERSONNE");
+    auto *date = child<DateBox>(&frm, "edtNC_DATE");
+    if (change) {
+        clickInto(personne);
+        QTest::keyClicks(personne, QStringLiteral("Dupont"));
+        clickInto(date, 10);
+        QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(date, QStringLiteral("05/02/2025")); // not left yet
+    } else {
+        clickInto(personne);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!frm.isVisible());
+    QCOMPARE(prompts->asked.size(), change ? 1 : 0);
+    if (change)
+        QCOMPARE(prompts->asked.first().text,
+                 QStringLiteral("Voulez-vous conserver les modifications de cette "
+                                "non-conformité ?"));
+    QVERIFY(!m_dm->tblNonConformite->isEditing());
+    const bool stored = change && keep;
+    QCOMPARE(this->stored("select NC_PERSONNE from NonConformite").toString(),
+             stored ? QStringLiteral("Dupont") : QString());
+    QCOMPARE(this->stored("select NC_DATE from NonConformite").toDate(),
+             stored ? QDate(2025, 2, 5) : QDate(2025, 2, 14));
+    QCOMPARE(m_dm->tblNonConformite->text(QStringLiteral("NC_PERSONNE")),
+             stored ? QStringLiteral("Dupont") : QString());
+}
+
+// A box that stops the typing says why: its limit shows under it at the key
+// that goes beyond, and in its tooltip.
+void TestRegisterEntry::textBoxesShowTheirLimit()
+{
+    insertNc(1, QDate(2025, 2, 14));
+    m_dm->tblNonConformite->refresh();
+    TfrmSaisieNc frm(m_dm.get());
+    frm.show();
+    frm.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&frm));
+    auto *ordonnancier = child<QLineEdit>(&frm, "edtNC_ORDONNANCIER");
+    QCOMPARE(ordonnancier->maxLength(), 20);
+    QCOMPARE(ordonnancier->toolTip(), QStringLiteral("20 caractères au plus"));
+    clickInto(ordonnancier);
+    QTest::keyClicks(ordonnancier, QStringLiteral("12345678901234567890"));
+    auto limite = [&frm] { return frm.findChild<QLabel *>(QStringLiteral("bulleLimite")); };
+    QVERIFY(!limite() || !limite()->isVisible());
+    QTest::keyClick(ordonnancier, Qt::Key_X);
+    QCOMPARE(ordonnancier->text(), QStringLiteral("12345678901234567890"));
+    QVERIFY(limite() && limite()->isVisible());
+    QCOMPARE(limite()->text(), QStringLiteral("20 caractères au plus"));
+    const QPoint sous = ordonnancier->mapTo(&frm, QPoint(0, ordonnancier->height()));
+    QVERIFY(qAbs(limite()->y() - sous.y()) <= 4);
+    QTest::keyClick(ordonnancier, Qt::Key_Backspace);
+    QVERIFY(!limite()->isVisible());
 }
 
 void TestRegisterEntry::emptySampleDateTypedAndCleared()

@@ -1,8 +1,11 @@
 // The data module on the delivered files: every table object opens, links
 // and look-ups work on the real schema, missing files are reported.
 #include "storage/Upgrade.h"
+#include "support/StorageTestUtil.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -112,6 +115,58 @@ private slots:
         QCOMPARE(dm->tblCalcul->currentRow(), 0);
         QVERIFY(dm->tblCalcul->locateKey(2));
         QCOMPARE(dm->tblCalcul->text("CA_TITRE"), QStringLiteral("Titre en cours"));
+    }
+
+    // A file that cannot be written is found at the opening and opened
+    // read-only: its tables refuse every change before any write is tried,
+    // and the file stays as it was. A writable file is found writable and is
+    // left untouched by the check.
+    void filesThatCannotBeWrittenOpenReadOnly_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("read-only") << true;
+        QTest::newRow("writable") << false;
+    }
+    void filesThatCannotBeWrittenOpenReadOnly()
+    {
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        QVERIFY(test::copyDeliveredFiles(dir.path()));
+        TdmdDatas dm;
+        dm.setDataDir(dir.path());
+        dm.setLectureSeuleForcee(readOnly);
+        const QByteArray main = test::fileBytes(dm.mainFilePath());
+        const QByteArray quality = test::fileBytes(dm.qualityFilePath());
+        QVERIFY(dm.OuvreBaseDonnees());
+        QVERIFY(dm.OuvreBaseQualite());
+        QCOMPARE(dm.lectureSeule(), readOnly);
+        QCOMPARE(dm.messagesLectureSeule().size(), readOnly ? 2 : 0);
+        if (readOnly) {
+            QVERIFY2(dm.messagesLectureSeule().first().contains(
+                         QDir::toNativeSeparators(dm.mainFilePath())),
+                     qPrintable(dm.messagesLectureSeule().first()));
+            QVERIFY(dm.messagesLectureSeule().first().contains(QStringLiteral("lecture seule")));
+        }
+        for (DataTable *t : dm.mainTables() + dm.qualityTables())
+            QCOMPARE(t->lectureSeule(), readOnly);
+
+        DataTable *calcul = dm.tblCalcul;
+        QVERIFY(calcul->locateKey(2));
+        const int lines = dm.tblMateriel->recordCount();
+        QCOMPARE(calcul->setValue("CA_TITRE", "Autre titre"), !readOnly);
+        QCOMPARE(calcul->isEditing(), !readOnly);
+        if (readOnly) {
+            QVERIFY(calcul->lastError().contains(QStringLiteral("lecture seule")));
+            QVERIFY(!dm.tblMateriel->append());
+            QVERIFY(!dm.tblMateriel->remove());
+            QCOMPARE(dm.tblMateriel->recordCount(), lines);
+            QVERIFY(dm.tablesEnSaisie().isEmpty());
+        } else {
+            calcul->cancel();
+        }
+        dm.closeAll();
+        QCOMPARE(test::fileBytes(dm.mainFilePath()), main);
+        QCOMPARE(test::fileBytes(dm.qualityFilePath()), quality);
     }
 };
 
