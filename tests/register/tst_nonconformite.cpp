@@ -118,6 +118,8 @@ private:
                  const QString &name);
     void exec(const QString &sql);
     void showPage();
+    // The page on "Périodes d'observation", the focus in the period grid.
+    GrillePeriodes *showPeriodGrid();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TdmdDatas> m_dm;
@@ -916,17 +918,23 @@ void TestNonConformite::periodsRecomputedWhenShown()
     QCOMPARE(child<QTableView>(m_page, "dbgNcDetail")->model()->rowCount(), 7);
 }
 
+GrillePeriodes *TestNonConformite::showPeriodGrid()
+{
+    showPage();
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
+    GrillePeriodes *grid = child<GrillePeriodes>(m_page, "dbgCategorie");
+    grid->setFocus();
+    return grid;
+}
+
 void TestNonConformite::periodEditedInGrid()
 {
     insertNc(1, QDate(2024, 3, 5));
     exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
          "('2024-03-01', '2024-03-31', null, 1)");
-    showPage();
-    child<QTabWidget>(m_page, "pgcNonConformite")
-        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    GrillePeriodes *grid = child<GrillePeriodes>(m_page, "dbgCategorie");
-    grid->setFocus();
+    GrillePeriodes *grid = showPeriodGrid();
     grid->setCurrentIndex(p->index(0, p->columnOfField("PE_NB_PREP")));
     QTest::keyClick(grid, Qt::Key_1); // opens the cell's editor with "1"
     QVERIFY(grid->enEdition());
@@ -953,12 +961,8 @@ void TestNonConformite::periodStartAfterEndRefused()
 {
     exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
          "('2024-03-01', '2024-03-31', 100, 0)");
-    showPage();
-    child<QTabWidget>(m_page, "pgcNonConformite")
-        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    GrillePeriodes *grid = child<GrillePeriodes>(m_page, "dbgCategorie");
-    grid->setFocus();
+    GrillePeriodes *grid = showPeriodGrid();
     const QModelIndex fin = p->index(0, p->columnOfField("PE_FIN"));
     grid->setCurrentIndex(fin);
     grid->edit(fin);
