@@ -72,6 +72,25 @@ QString csv(const QString &v)
 
 } // namespace
 
+QString aideAnalyse()
+{
+    QString aide = QString::fromUtf8(Usage);
+    const TableAnalyse table;
+    aide += QStringLiteral("\nChamps (colonne, libellé) :\n");
+    for (int c = 0; c < table.colonnes(); ++c)
+        aide += QStringLiteral("  %1  %2\n")
+                    .arg(table.colonne(c).nom.leftJustified(24), table.colonne(c).libelle);
+    aide += QStringLiteral("Parties de date :\n");
+    for (const char *partie : {"annee", "trimestre", "mois", "semaine", "jour", "jour_semaine"}) {
+        const QString nom = QStringLiteral("DATE:") + QLatin1String(partie);
+        if (const std::optional<ChampPivot> champ = ChampParNom(table, nom))
+            aide += QStringLiteral("  %1  %2\n").arg(nom.leftJustified(24),
+                                                     LibelleChamp(table, *champ));
+    }
+    aide += QStringLiteral("Agrégats des valeurs : sum, count, min, max, avg.\n");
+    return aide;
+}
+
 int runAnalyse(Context &ctx)
 {
     QString rows, cols, values, json;

@@ -32,6 +32,7 @@ int runReport(Context &ctx); // olmu-cli report KIND ARGS... --out FILE
 bool needsGuiApplication(int argc, char **argv);
 int runExport(Context &ctx); // olmu-cli export PE_COMPTEUR liste|detail --out FILE.xlsx
 int runAnalyse(Context &ctx); // olmu-cli analyse [--rows ...] [--cols ...] [--values ...] ...
+QString aideAnalyse(); // olmu-cli analyse --help: the usage, the fields and the date parts
 int runRegister(Context &ctx); // olmu-cli register
 int runUpload(Context &ctx); // olmu-cli upload
 int runUpdate(Context &ctx); // olmu-cli update --check (dm is null)

@@ -67,7 +67,7 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
 {
     const CliArgs line = lisArguments(args);
     if (line.help) {
-        out << usage();
+        out << (line.command == QLatin1String("analyse") ? aideAnalyse() : usage());
         out.flush();
         return 0;
     }

@@ -10,7 +10,8 @@ namespace olmu::cli {
 int runExport(Context &ctx)
 {
     const QString usage = QStringLiteral(
-        "Usage : olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n");
+        "Usage : olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
+        "PE_COMPTEUR : la clé de la période, donnée par « olmu-cli periods ».\n");
     QStringList positional;
     QString out;
     for (int i = 0; i < ctx.args.size(); ++i) {
@@ -30,6 +31,12 @@ int runExport(Context &ctx)
     if (positional.size() != 2 || !ok || out.isEmpty()
         || (genre != QLatin1String("liste") && genre != QLatin1String("detail"))) {
         ctx.err << usage;
+        return 1;
+    }
+    // The file is an Excel workbook: another extension would mislead.
+    if (!out.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) {
+        ctx.err << "Le fichier « " << out
+                << " » doit porter l'extension .xlsx (un classeur Excel est écrit).\n";
         return 1;
     }
     QSqlQuery q(ctx.dm->dbQualite());

@@ -1,5 +1,6 @@
 // olmu-cli periods [--json]: recomputes the open observation periods as the
-// "Périodes d'observation" tab does when shown, then prints every period.
+// "Périodes d'observation" tab does when shown, then prints every period with
+// its key (PE_COMPTEUR, the key "export" and "report period" take).
 #include "cli/Cli.h"
 #include "register/Registre.h"
 #include "storage/GCode.h"
@@ -68,7 +69,8 @@ int runPeriods(Context &ctx)
         ctx.out << '[';
         for (int i = 0; i < list.size(); ++i) {
             const Periode &p = list.at(i);
-            ctx.out << (i ? ",\n " : "\n ") << "{\"debut\": " << jsonDate(p.debut)
+            ctx.out << (i ? ",\n " : "\n ") << "{\"cle\": " << p.cle
+                    << ", \"debut\": " << jsonDate(p.debut)
                     << ", \"fin\": " << jsonDate(p.fin)
                     << ", \"nb_prep\": " << jsonInteger(p.nbPrep)
                     << ", \"nb_nc\": " << jsonInteger(p.nbNc)
@@ -80,14 +82,14 @@ int runPeriods(Context &ctx)
     }
 
     const QStringList titles
-        = {QStringLiteral("Date de début"),        QStringLiteral("Date de fin"),
-           QStringLiteral("Nbre de préparations"), QStringLiteral("Nbre de non-conformités"),
+        = {QStringLiteral("Clé"),                  QStringLiteral("Date de début"),
+           QStringLiteral("Date de fin"),          QStringLiteral("Nbre de préparations"), QStringLiteral("Nbre de non-conformités"),
            QStringLiteral("% de non-conformités"), QStringLiteral("Période terminée")};
     QVector<QStringList> rows;
     rows.append(titles);
     for (const Periode &p : list)
-        rows.append({texteDate(p.debut), texteDate(p.fin), texteEntier(p.nbPrep),
-                     texteEntier(p.nbNc), texteTaux(p.pctNc),
+        rows.append({QString::number(p.cle), texteDate(p.debut), texteDate(p.fin),
+                     texteEntier(p.nbPrep), texteEntier(p.nbNc), texteTaux(p.pctNc),
                      p.terminee ? QStringLiteral("oui") : QStringLiteral("non")});
     QVector<int> widths(titles.size(), 0);
     for (const QStringList &r : rows)
@@ -97,7 +99,7 @@ int runPeriods(Context &ctx)
         QString line;
         for (int c = 0; c < r.size(); ++c) {
             // Dates and texts to the left, numbers to the right.
-            const bool right = c >= 2 && c <= 4;
+            const bool right = c == 0 || (c >= 3 && c <= 5);
             const QString cell
                 = right ? r.at(c).rightJustified(widths[c]) : r.at(c).leftJustified(widths[c]);
             line += (c ? QStringLiteral("  ") : QString()) + cell;

@@ -1,6 +1,7 @@
 // olmu-cli [--data DIR] report KIND ARGS... --out FILE
 //   report results ID          the printed results of calculation ID
-//   report sheet NC_COMPTEUR   the sheet of one non-conformity
+//   report sheet NC_COMPTEUR   the sheet of one non-conformity, by its key
+//   report sheet --number N    the same, by its number in the register
 //   report period PE_COMPTEUR  the list of a period of the quality file
 //   report stages              the list of stages, points and descriptions
 // The format is taken from FILE's extension: .pdf, .png/.jpg/.jpeg/.tif/.tiff
@@ -9,6 +10,7 @@
 #include "costing/EtatResultats.h"
 #include "reference/EtatEtapes.h"
 #include "register/EtatsNonConformite.h"
+#include "register/Registre.h"
 #include "report/IniSettingsStore.h"
 #include "report/ReportRender.h"
 #include "report/ReportSettings.h"
@@ -35,6 +37,7 @@ int usageRapport(Context &ctx)
     return echec(ctx, QStringLiteral(
                           "Usage : olmu-cli [--data DOSSIER] report results ID --out FICHIER\n"
                           "        olmu-cli [--data DOSSIER] report sheet NC_COMPTEUR --out FICHIER\n"
+                          "        olmu-cli [--data DOSSIER] report sheet --number NUMERO --out FICHIER\n"
                           "        olmu-cli [--data DOSSIER] report period PE_COMPTEUR --out FICHIER\n"
                           "        olmu-cli [--data DOSSIER] report stages --out FICHIER\n"
                           "Formats : .pdf, .png, .jpg, .tif (un fichier par page) ou .xlsx"));
@@ -110,11 +113,23 @@ int runReport(Context &ctx)
         doc = etatResultats(*d, today, report::texteMentionResultats());
     } else if (kind == QLatin1String("sheet")) {
         qint64 id = 0;
-        if (!lireCle(ctx, args, &id))
+        if (!args.isEmpty() && args.first() == QLatin1String("--number")) {
+            // The number the register shows (NC_NUMERO), not the key.
+            qint64 numero = 0;
+            if (!lireCle(ctx, args.mid(1), &numero))
+                return 1;
+            id = CleNonConformite(ctx.dm->dbQualite(), numero, &error);
+            if (id <= 0)
+                return echec(ctx, error);
+        } else if (!lireCle(ctx, args, &id)) {
             return 1;
+        }
         const auto f = chargeFicheNc(ctx.dm->dbMain(), ctx.dm->dbQualite(), id, &error);
         if (!f)
-            return echec(ctx, error);
+            return echec(ctx, error
+                                  + QStringLiteral("\n(La clé n'est pas le numéro affiché par le "
+                                                   "registre : pour celui-ci, utilisez "
+                                                   "« report sheet --number NUMERO ».)"));
         doc = ficheNonConformite(*f, today, report::texteMentionFiche());
     } else if (kind == QLatin1String("period")) {
         qint64 id = 0;

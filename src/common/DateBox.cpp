@@ -13,18 +13,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 namespace olmu {
-
-namespace {
-
-int yearOf(const QString &digits)
-{
-    const int y = digits.toInt();
-    return digits.size() <= 2 ? 2000 + y : y;
-}
-
-} // namespace
 
 DateBox::DateBox(QWidget *parent)
     : SelectingLineEdit(parent)
@@ -64,7 +55,7 @@ DateBox::DateBox(QWidget *parent)
 
 DateBox::~DateBox() = default;
 
-QDate DateBox::parse(const QString &text)
+QDate DateBox::parse(const QString &text, const QDate &today)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -77,7 +68,10 @@ QDate DateBox::parse(const QString &text)
         m = packed.match(t);
     if (!m.hasMatch())
         return {};
-    const QDate d(yearOf(m.captured(3)), m.captured(2).toInt(), m.captured(1).toInt());
+    const int jour = m.captured(1).toInt(), mois = m.captured(2).toInt();
+    const QDate d = m.captured(3).size() <= 2
+        ? dateSiecleProche(jour, mois, m.captured(3).toInt(), today)
+        : QDate(m.captured(3).toInt(), mois, jour);
     return d.isValid() && d.year() >= 1900 ? d : QDate();
 }
 
@@ -94,17 +88,28 @@ void DateBox::bind(DataTable *table, const QString &field)
     m_link->bind(table, field);
 }
 
-void DateBox::userSet(const QDate &date)
+bool DateBox::userSet(const QDate &date, bool confirm)
 {
     m_check->clear();
     const bool changed = date != m_date;
+    if (changed && confirm && m_confirm && !m_confirm(date)) {
+        setDate(m_date); // the date held stays
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible() && isEnabled()) {
+                setFocus(Qt::OtherFocusReason);
+                selectAll();
+            }
+        });
+        return false;
+    }
     setDate(date);
     if (hasFocus())
         selectAll();
     if (!changed)
-        return;
+        return true;
     m_link->write(date.isValid() ? QVariant(date) : QVariant());
     emit dateEdited(m_date);
+    return true;
 }
 
 bool DateBox::commitText()
@@ -112,17 +117,14 @@ bool DateBox::commitText()
     if (isReadOnly())
         return true;
     const QString t = text().trimmed();
-    if (t.isEmpty()) {
-        userSet(QDate());
-        return true;
-    }
+    if (t.isEmpty())
+        return userSet(QDate());
     const QDate d = parse(t);
     if (!d.isValid()) {
         m_check->refuse(reasonNow());
         return false;
     }
-    userSet(d);
-    return true;
+    return userSet(d);
 }
 
 QString DateBox::reasonNow() const
@@ -145,7 +147,7 @@ QString DateBox::refusal() const
 
 void DateBox::restoreDate()
 {
-    userSet(m_dateAtFocusIn);
+    userSet(m_dateAtFocusIn, false);
 }
 
 void DateBox::showCalendar()

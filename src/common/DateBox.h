@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPointer>
+#include <functional>
 
 class QCalendarWidget;
 
@@ -40,8 +41,17 @@ public:
 
     void bind(DataTable *table, const QString &field);
 
-    // Reads a typed date; an invalid date when the text is not one.
-    static QDate parse(const QString &text);
+    // Reads a typed date; an invalid date when the text is not one. A
+    // two-digit year takes the century that puts the date closest to `today`.
+    static QDate parse(const QString &text, const QDate &today = QDate::currentDate());
+
+    // Asked before the user's date (typed, picked or cleared) is kept; when
+    // it answers false the box gives back the date it held and keeps the
+    // focus.
+    void setConfirmation(std::function<bool(const QDate &date)> confirm)
+    {
+        m_confirm = std::move(confirm);
+    }
 
     // Checks the text now as when the box is left; true when acceptable.
     bool validate();
@@ -64,7 +74,8 @@ private:
     bool commitText();
     // Why what the box holds now would be refused; empty when acceptable.
     QString reasonNow() const;
-    void userSet(const QDate &date);
+    // False when the confirmation declined the date.
+    bool userSet(const QDate &date, bool confirm = true);
     void restoreDate();
 
     QDate m_date;
@@ -73,6 +84,7 @@ private:
     QCalendarWidget *m_calendar = nullptr;
     EntryCheck *m_check = nullptr;
     bool m_updating = false;
+    std::function<bool(const QDate &)> m_confirm;
 };
 
 } // namespace olmu

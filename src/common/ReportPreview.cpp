@@ -468,6 +468,11 @@ void ReportPreview::exportTo(const QString &title, const QString &extension, con
         prompts().information(this, error);
         return;
     }
+    if (written.size() > 1)
+        prompts().information(
+            this, QStringLiteral("Une image par page a été écrite : %1 fichiers, de « %2 » à « %3 ».")
+                      .arg(written.size())
+                      .arg(QFileInfo(written.first()).fileName(), QFileInfo(written.last()).fileName()));
     if (report::formatOf(file) == report::Format::Pdf)
         prompts().openDocument(file);
 }

@@ -91,7 +91,7 @@ report::Document listeEtapes(const QVector<EtapeImprimee> &etapes, const QDate &
             for (const DescriptionImprimee &d : p.descriptions) {
                 Band bd(5, Band::Kind::Detail);
                 bd.cell(20, 0, 140, 5, d.nom).grow();
-                bd.cell(160, 0, 30, 5, texteDecisionStandard(d.decision)).italic();
+                bd.cell(160, 0, 30, 5, texteDecisionStandard(d.decision)).italic().grow();
                 layout.add(bd);
                 table.rows.append({e.nom, p.nom, d.nom, texteDecisionStandard(d.decision)});
             }

@@ -401,33 +401,44 @@ void TfrmParametreNc::btnCollerDescriptionClick()
                                   + m_dm->tblDescription->lastError());
 }
 
-void TfrmParametreNc::SupprimeTout(const QString &question,
-                                   bool (*operation)(TdmdDatas *, QString *))
+void TfrmParametreNc::SupprimeTout(ToutSupprimer liste)
 {
-    if (!prompts().question(this, question))
+    // Every use is counted before anything is asked: a list that is in use
+    // is not emptied at all.
+    QString refus;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        refus = RefusSuppressionTout(m_dm, liste);
+        QApplication::restoreOverrideCursor();
+    }
+    if (!refus.isEmpty()) {
+        prompts().information(this, refus);
+        return;
+    }
+    if (!prompts().question(this, QuestionSuppressionTout(liste)))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = operation(m_dm, &error);
+    const bool ok = olmu::SupprimeTout(m_dm, liste, &error);
     QApplication::restoreOverrideCursor();
     if (!ok)
-        prompts().information(this, QStringLiteral("Erreur de la base de données : ") + error);
+        prompts().information(this, error);
     ActiveBoutons();
 }
 
 void TfrmParametreNc::btnSupprimerToutesEtapesClick()
 {
-    SupprimeTout(QString::fromUtf8(QuestionToutesEtapes), &SupprimeToutesEtapes);
+    SupprimeTout(ToutSupprimer::Etapes);
 }
 
 void TfrmParametreNc::btnSupprimerToutesDecisionsClick()
 {
-    SupprimeTout(QString::fromUtf8(QuestionToutesDecisions), &SupprimeToutesDecisions);
+    SupprimeTout(ToutSupprimer::Decisions);
 }
 
 void TfrmParametreNc::btnSupprimerTousServicesClick()
 {
-    SupprimeTout(QString::fromUtf8(QuestionTousServices), &SupprimeTousServices);
+    SupprimeTout(ToutSupprimer::Services);
 }
 
 void TfrmParametreNc::tsEtapesShow()

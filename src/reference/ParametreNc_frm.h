@@ -92,7 +92,7 @@ private:
     QString nameField(ListeReference liste) const;
     void RevelerBoutons();
     void ActiveBoutons();
-    void SupprimeTout(const QString &question, bool (*operation)(TdmdDatas *, QString *));
+    void SupprimeTout(ToutSupprimer liste);
 
     TdmdDatas *m_dm;
     CodedColumnDelegate *m_decisionColumn = nullptr;

@@ -124,21 +124,130 @@ QString sansBlancsFinaux(const QString &text)
     return text.left(end);
 }
 
-// Empties the tables in the order given, in one transaction.
-bool videTables(const QSqlDatabase &db, const QStringList &tables, QString *error)
+// "1 décision", "5 décisions".
+QString nombreDe(qint64 n, const QString &singulier, const QString &pluriel)
+{
+    return QString::number(n) + QLatin1Char(' ') + (n > 1 ? pluriel : singulier);
+}
+
+struct Usage
+{
+    const char *singulier, *pluriel;
+    bool feminin;
+    const char *count; // items of the list that something uses
+};
+
+struct DefinitionTout
+{
+    QList<Usage> usages;
+    const char *nonConformites; // non-conformities using any item of the list
+    QStringList tables; // emptied in this order
+};
+
+DefinitionTout definitionTout(ToutSupprimer liste)
+{
+    switch (liste) {
+    case ToutSupprimer::Etapes:
+        return {{{"étape", "étapes", true,
+                  "Select count(*) from Etape where ET_COMPTEUR in "
+                  "(Select EN_ETAPE from Etape_NonConformite)"},
+                 {"point", "points", false,
+                  "Select count(*) from Point where PO_COMPTEUR in "
+                  "(Select EN_POINT from Etape_NonConformite)"},
+                 {"description", "descriptions", true,
+                  "Select count(*) from Description where DE_COMPTEUR in "
+                  "(Select EN_DESCRIPTION from Etape_NonConformite)"}},
+                "Select count(distinct EN_NC) from Etape_NonConformite where "
+                "EN_ETAPE in (Select ET_COMPTEUR from Etape) or "
+                "EN_POINT in (Select PO_COMPTEUR from Point) or "
+                "EN_DESCRIPTION in (Select DE_COMPTEUR from Description)",
+                {QStringLiteral("Description"), QStringLiteral("Point"), QStringLiteral("Etape")}};
+    case ToutSupprimer::Decisions:
+        return {{{"décision", "décisions", true,
+                  "Select count(*) from Decision where DE_COMPTEUR in "
+                  "(Select EN_DECISION from Etape_NonConformite)"}},
+                "Select count(distinct EN_NC) from Etape_NonConformite where "
+                "EN_DECISION in (Select DE_COMPTEUR from Decision)",
+                {QStringLiteral("Decision")}};
+    case ToutSupprimer::Services:
+        return {{{"service", "services", false,
+                  "Select count(*) from Service where SE_COMPTEUR in "
+                  "(Select NC_SERVICE from NonConformite)"}},
+                "Select count(*) from NonConformite where "
+                "NC_SERVICE in (Select SE_COMPTEUR from Service)",
+                {QStringLiteral("Service")}};
+    }
+    return {};
+}
+
+qint64 compteSimple(const QSqlDatabase &db, const char *statement, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QString::fromUtf8(statement)) || !q.next()) {
+        *error = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toLongLong();
+}
+
+QString refusTout(const QSqlDatabase &db, ToutSupprimer liste)
+{
+    const DefinitionTout def = definitionTout(liste);
+    QStringList parties;
+    qint64 total = 0;
+    bool feminin = true;
+    QString error;
+    for (const Usage &u : def.usages) {
+        const qint64 n = compteSimple(db, u.count, &error);
+        if (n < 0)
+            return QStringLiteral("Erreur de la base de données : ") + error;
+        if (n == 0)
+            continue;
+        total += n;
+        feminin = feminin && u.feminin;
+        parties.append(
+            nombreDe(n, QString::fromUtf8(u.singulier), QString::fromUtf8(u.pluriel)));
+    }
+    if (total == 0)
+        return {};
+    const qint64 nc = compteSimple(db, def.nonConformites, &error);
+    if (nc < 0)
+        return QStringLiteral("Erreur de la base de données : ") + error;
+    QString liste_ = parties.takeLast();
+    if (!parties.isEmpty())
+        liste_ = parties.join(QStringLiteral(", ")) + QStringLiteral(" et ") + liste_;
+    const bool pluriel = total > 1;
+    const QString verbe = (pluriel ? QStringLiteral("sont utilisé") : QStringLiteral("est utilisé"))
+        + (feminin ? QStringLiteral("e") : QString()) + (pluriel ? QStringLiteral("s") : QString());
+    return QStringLiteral("Vous ne pouvez pas tout supprimer : %1 %2 dans la saisie de %3. "
+                          "Rien n'a été supprimé.")
+        .arg(liste_, verbe,
+             nombreDe(nc, QStringLiteral("non-conformité"), QStringLiteral("non-conformités")));
+}
+
+// Checks that nothing is in use, then empties the tables in the order given,
+// all in one transaction.
+bool videTables(const QSqlDatabase &db, ToutSupprimer liste, QString *error)
 {
     QSqlDatabase conn = db;
     if (!conn.transaction()) {
         if (error)
-            *error = conn.lastError().text();
+            *error = QStringLiteral("Erreur de la base de données : ") + conn.lastError().text();
         return false;
     }
-    for (const QString &table : tables) {
+    const QString refus = refusTout(conn, liste);
+    if (!refus.isEmpty()) {
+        if (error)
+            *error = refus;
+        conn.rollback();
+        return false;
+    }
+    for (const QString &table : definitionTout(liste).tables) {
         QSqlQuery q(conn);
         // Table names are the program's own constants, never user text.
         if (!q.exec(QStringLiteral("Delete from ") + table)) {
             if (error)
-                *error = q.lastError().text();
+                *error = QStringLiteral("Erreur de la base de données : ") + q.lastError().text();
             q.finish();
             conn.rollback();
             return false;
@@ -146,28 +255,11 @@ bool videTables(const QSqlDatabase &db, const QStringList &tables, QString *erro
     }
     if (!conn.commit()) {
         if (error)
-            *error = conn.lastError().text();
+            *error = QStringLiteral("Erreur de la base de données : ") + conn.lastError().text();
         conn.rollback();
         return false;
     }
     return true;
-}
-
-// Closes the tables (pending edits posted first), empties the SQL tables,
-// reopens the table objects in the order in which they were closed.
-bool videEtRouvre(TdmdDatas *dm, const QList<DataTable *> &objects, const QStringList &tables,
-                  QString *error)
-{
-    for (DataTable *t : objects)
-        ValideSaisie(t);
-    for (DataTable *t : objects)
-        t->close();
-    const bool ok = videTables(dm->dbQualite(), tables, error);
-    for (DataTable *t : objects)
-        t->open();
-    if (dm->tblEtapeNc)
-        dm->tblEtapeNc->refreshLookups();
-    return ok;
 }
 
 } // namespace
@@ -229,23 +321,66 @@ QString QuestionSuppression(ListeReference liste)
     }
 }
 
+QString RefusSuppressionTout(TdmdDatas *dm, ToutSupprimer liste)
+{
+    return refusTout(dm->dbQualite(), liste);
+}
+
+QString QuestionSuppressionTout(ToutSupprimer liste)
+{
+    switch (liste) {
+    case ToutSupprimer::Etapes:
+        return QString::fromUtf8(QuestionToutesEtapes);
+    case ToutSupprimer::Decisions:
+        return QString::fromUtf8(QuestionToutesDecisions);
+    case ToutSupprimer::Services:
+        return QString::fromUtf8(QuestionTousServices);
+    }
+    return {};
+}
+
+bool SupprimeTout(TdmdDatas *dm, ToutSupprimer liste, QString *error)
+{
+    QList<DataTable *> objects;
+    switch (liste) {
+    case ToutSupprimer::Etapes:
+        objects = {dm->tblListeDescription, dm->tblListePoint, dm->tblEtape, dm->tblPoint,
+                   dm->tblDescription};
+        break;
+    case ToutSupprimer::Decisions:
+        objects = {dm->tblDecision};
+        break;
+    case ToutSupprimer::Services:
+        objects = {dm->tblService};
+        break;
+    }
+    // Pending edits are posted, the table objects closed while the SQL
+    // tables are emptied, then reopened in the order in which they were closed.
+    for (DataTable *t : objects)
+        ValideSaisie(t);
+    for (DataTable *t : objects)
+        t->close();
+    const bool ok = videTables(dm->dbQualite(), liste, error);
+    for (DataTable *t : objects)
+        t->open();
+    if (dm->tblEtapeNc)
+        dm->tblEtapeNc->refreshLookups();
+    return ok;
+}
+
 bool SupprimeToutesEtapes(TdmdDatas *dm, QString *error)
 {
-    return videEtRouvre(
-        dm,
-        {dm->tblListeDescription, dm->tblListePoint, dm->tblEtape, dm->tblPoint,
-         dm->tblDescription},
-        {QStringLiteral("Description"), QStringLiteral("Point"), QStringLiteral("Etape")}, error);
+    return SupprimeTout(dm, ToutSupprimer::Etapes, error);
 }
 
 bool SupprimeToutesDecisions(TdmdDatas *dm, QString *error)
 {
-    return videEtRouvre(dm, {dm->tblDecision}, {QStringLiteral("Decision")}, error);
+    return SupprimeTout(dm, ToutSupprimer::Decisions, error);
 }
 
 bool SupprimeTousServices(TdmdDatas *dm, QString *error)
 {
-    return videEtRouvre(dm, {dm->tblService}, {QStringLiteral("Service")}, error);
+    return SupprimeTout(dm, ToutSupprimer::Services, error);
 }
 
 namespace {

@@ -46,8 +46,26 @@ inline constexpr const char *QuestionToutesDecisions
 inline constexpr const char *QuestionTousServices
     = "Voulez-vous réellement effacer tous les services ?";
 
-// Empties Description, Point and Etape. The steps of non-conformities keep
-// the counters they hold (their names then read empty).
+// The three lists a delete-all empties.
+enum class ToutSupprimer {
+    Etapes, // stages, points and descriptions
+    Decisions,
+    Services
+};
+
+// Why the whole list may not be emptied: how many of its items are in use
+// (by a step, or by a non-conformity for the services) and by how many
+// non-conformities; empty when none is used. The same uses as the single
+// "Supprimer" checks. A count that cannot be made refuses with the engine's
+// error.
+QString RefusSuppressionTout(TdmdDatas *dm, ToutSupprimer liste);
+// The question asked before a delete-all.
+QString QuestionSuppressionTout(ToutSupprimer liste);
+// Empties the list: Description, Point and Etape for the stages. Nothing is
+// deleted (false, `error` holding the refusal) when an item is in use; the
+// check and the deletes run in one transaction. `error` is a whole French
+// message (the refusal, or the engine's error).
+bool SupprimeTout(TdmdDatas *dm, ToutSupprimer liste, QString *error = nullptr);
 bool SupprimeToutesEtapes(TdmdDatas *dm, QString *error = nullptr);
 bool SupprimeToutesDecisions(TdmdDatas *dm, QString *error = nullptr);
 bool SupprimeTousServices(TdmdDatas *dm, QString *error = nullptr);

@@ -1,5 +1,6 @@
 #include "reference/ReferenceUi.h"
 
+#include "common/CellRefusal.h"
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
 #include "common/DeveloperKey.h"
@@ -358,9 +359,19 @@ void MoneyDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     auto *edit = qobject_cast<QLineEdit *>(editor);
     if (!edit)
         return;
+    // The limits of the editor's amount boxes: a refused entry is not
+    // written and stays in the cell, marked, until corrected or Escape.
+    NumberEdit regle;
+    regle.setFormat(NumberEdit::Currency);
+    regle.setRange(0, MontantMaximum);
+    const QString refus = regle.checkText(edit->text());
+    if (!refus.isEmpty()) {
+        refuseCellEntry(editor, index, edit->text(), refus);
+        return;
+    }
     bool ok = false;
     const double value = lireNombre(edit->text(), &ok);
-    // What is not a number is not written; an emptied cell becomes 0.
+    // An emptied cell becomes 0.
     if (!ok && !edit->text().trimmed().isEmpty())
         return;
     const QVariant before = index.data(Qt::EditRole);

@@ -78,8 +78,13 @@ private:
     CodedList m_list;
 };
 
+// The largest amount a box or a grid of amounts takes (the editor's amount
+// boxes take 0 to this).
+inline constexpr double MontantMaximum = 1e12;
+
 // A grid column of amounts: shown "1 234,50 €", typed the French way; an
-// emptied cell becomes 0.
+// emptied cell becomes 0. An entry the editor's amount boxes would refuse
+// (not a number, negative, above MontantMaximum) is refused the same way.
 class MoneyDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

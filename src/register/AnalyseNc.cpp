@@ -27,7 +27,7 @@ const Definition Definitions[] = {
     {"COMMENTAIRE", "Commentaire", OLMU_T, "NC_COMMENTAIRE"},
     {"ETAPE", "Etape", OLMU_T, "ET_NOM"},
     {"POINT", "Point", OLMU_T, "PO_NOM"},
-    {"DESCRIPTION", "Description", OLMU_T, "ds.DE_NOM"},
+    {"DESCRIPTION", "Description", OLMU_T, nullptr}, // TexteDescriptionSql("ds")
     {"DECISION", "Décision", OLMU_T, "dc.DE_NOM"},
     {"QTE", "Quantité", OLMU_E, "1"},
     {"GRAVITE_PATIENT", "Gravité patient", OLMU_E, "EN_GR_PATIENT"},
@@ -80,13 +80,22 @@ QByteArray JointuresParametres()
     return sql;
 }
 
+QByteArray TexteDescriptionSql(const char *alias)
+{
+    const QByteArray nom = QByteArray(alias) + ".DE_NOM";
+    return "(case when " + nom
+        + " = 'Autre' and coalesce(EN_DESCRIPTION_AUTRE, '') <> ''"
+          " then 'Autre : ' || EN_DESCRIPTION_AUTRE else "
+        + nom + " end)";
+}
+
 QByteArray RequeteAnalyse()
 {
     QByteArray sql("select ");
     for (int c = 0; c < int(std::size(Definitions)); ++c) {
         if (c)
             sql += ", ";
-        sql += Definitions[c].source;
+        sql += Definitions[c].source ? QByteArray(Definitions[c].source) : TexteDescriptionSql("ds");
     }
     // Every non-conformity, with its first step (if any) and every look-up
     // by key: 0, negative, empty or unknown gives an empty text.

@@ -31,6 +31,12 @@ struct ColonneAnalyse
 // by key alone: 0, negative, empty or unknown gives no name.
 QByteArray JointuresParametres();
 
+// The name shown for a step's description, as an expression of a query over
+// Etape_NonConformite joined to Description under `alias`: the description
+// "Autre" with a text typed in "Précisez (autre) :" reads "Autre : " and the
+// text; any other reads its name.
+QByteArray TexteDescriptionSql(const char *alias);
+
 // The query that fills the table (for the benchmark's side-by-side timing).
 QByteArray RequeteAnalyse();
 

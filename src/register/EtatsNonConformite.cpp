@@ -1,6 +1,10 @@
 #include "register/EtatsNonConformite.h"
 
+#include "register/AnalyseNc.h"
 #include "storage/GCode.h"
+
+#include <QSet>
+#include <algorithm>
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -111,11 +115,12 @@ std::optional<FicheNc> chargeFicheNc(const QSqlDatabase &dbMain, const QSqlDatab
     }
 
     QSqlQuery steps(dbQualite);
-    steps.prepare(QStringLiteral(
-        "Select (Select ET_NOM from Etape where ET_COMPTEUR = EN_ETAPE),"
-        " (Select PO_NOM from Point where PO_COMPTEUR = EN_POINT),"
-        " (Select DE_NOM from Description where DE_COMPTEUR = EN_DESCRIPTION)"
-        " from Etape_NonConformite where EN_NC = ? order by EN_COMPTEUR"));
+    steps.prepare(QStringLiteral("Select (Select ET_NOM from Etape where ET_COMPTEUR = EN_ETAPE),"
+                                 " (Select PO_NOM from Point where PO_COMPTEUR = EN_POINT),"
+                                 " (Select ")
+                  + QString::fromLatin1(TexteDescriptionSql("Description"))
+                  + QStringLiteral(" from Description where DE_COMPTEUR = EN_DESCRIPTION)"
+                                   " from Etape_NonConformite where EN_NC = ? order by EN_COMPTEUR"));
     steps.addBindValue(ncCompteur);
     if (steps.exec())
         while (steps.next())
@@ -283,21 +288,45 @@ QVector<LigneListeNc> lignesListeNc(const QSqlDatabase &db, const QDate &debut, 
     QVector<LigneListeNc> lignes;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "Select NC_NUMERO, ET_NOM, PO_NOM, DE_NOM"
-        " From Etape, Point, Description, Etape_NonConformite, NonConformite"
-        " Where (ET_COMPTEUR=EN_ETAPE) and (PO_COMPTEUR=EN_POINT)"
-        " and (DE_COMPTEUR=EN_DESCRIPTION) and (NC_COMPTEUR=EN_NC)"
-        " and (NC_DATE between :DEBUT and :FIN)"
-        " order by NC_NUMERO, EN_COMPTEUR"));
+    q.prepare(QStringLiteral("Select NC_NUMERO, ET_NOM, PO_NOM, ")
+              + QString::fromLatin1(TexteDescriptionSql("Description"))
+              + QStringLiteral(", NC_COMPTEUR, EN_COMPTEUR"
+                               " From NonConformite"
+                               " left join Etape_NonConformite on EN_NC = NC_COMPTEUR"
+                               " left join Etape on ET_COMPTEUR = EN_ETAPE and EN_ETAPE > 0"
+                               " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0"
+                               " left join Description on DE_COMPTEUR = EN_DESCRIPTION"
+                               " and EN_DESCRIPTION > 0"
+                               " Where (NC_DATE between :DEBUT and :FIN)"
+                               " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR"));
     q.bindValue(QStringLiteral(":DEBUT"), isoDate(debut));
     q.bindValue(QStringLiteral(":FIN"), isoDate(fin));
     if (!q.exec())
         return lignes;
     while (q.next())
         lignes.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
-                       q.value(3).toString()});
+                       q.value(3).toString(), q.value(4).toLongLong(), !q.value(5).isNull()});
     return lignes;
+}
+
+int ListePeriode::nombreNc() const
+{
+    QSet<qint64> nc;
+    for (const LigneListeNc &l : lignes)
+        nc.insert(l.compteur);
+    return int(nc.size());
+}
+
+int ListePeriode::nombreEtapes() const
+{
+    return int(std::count_if(lignes.begin(), lignes.end(),
+                             [](const LigneListeNc &l) { return l.etapeSaisie; }));
+}
+
+QString resumeListe(const ListePeriode &liste)
+{
+    return QString::number(liste.nombreNc()) + QStringLiteral(" non-conformité(s), ")
+        + QString::number(liste.nombreEtapes()) + QStringLiteral(" étape(s)");
 }
 
 std::optional<ListePeriode> chargeListePeriode(const QSqlDatabase &db, qint64 peCompteur,
@@ -355,9 +384,7 @@ report::Document listeNonConformites(const ListePeriode &liste, const QDate &edi
         table.rows.append({l.numero, l.etape, l.point, l.description});
     }
     Band resume(8, Band::Kind::Summary);
-    resume.cell(0, 1, 190, 6,
-                QString::number(liste.lignes.size()) + QStringLiteral(" non-conformité(s)"))
-        .bold();
+    resume.cell(0, 1, 190, 6, resumeListe(liste)).bold();
     layout.add(resume);
     return layout.finish(QStringLiteral("Liste des non-conformités"),
                          QStringLiteral("Liste des non-conformités du %1")

@@ -51,20 +51,30 @@ struct LigneListeNc
 {
     qint64 numero = 0;
     QString etape, point, description;
+    qint64 compteur = 0; // NC_COMPTEUR
+    bool etapeSaisie = false; // false: a non-conformity without any step
 };
 
 struct ListePeriode
 {
     QDate debut, fin;
     QVector<LigneListeNc> lignes;
+    // Distinct non-conformities listed, and their steps.
+    int nombreNc() const;
+    int nombreEtapes() const;
 };
+
+// The summary line of the list: "5 non-conformité(s), 7 étape(s)".
+QString resumeListe(const ListePeriode &liste);
 
 // The message that stops the printing of a period's list: a missing date
 // (or no period at all); empty when both dates are there.
 QString motifListeImpossible(bool periodeExiste, const QVariant &debut, const QVariant &fin);
 
-// One row per step of the non-conformities dated within both dates
-// (included) whose stage, point and description exist, ordered by number.
+// Every non-conformity dated within both dates (included), ordered by
+// number: one row per step, or one row with empty cells when it has no step;
+// a stage, point or description that does not exist prints empty. The
+// description "Autre" prints "Autre : " and the text typed with it.
 QVector<LigneListeNc> lignesListeNc(const QSqlDatabase &dbQualite, const QDate &debut,
                                     const QDate &fin);
 

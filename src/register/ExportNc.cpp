@@ -65,6 +65,7 @@ const ColonneExport ColonnesDetail[] = {
     {"NC_MOLECULE", Texte},
     {"NC_POSOLOGIE", Texte},
     {"NC_ANTICIPATION", Booleen},
+    {"DESCRIPTION_AUTRE", Texte},
 };
 
 const ColonneExport ColonnesListe[] = {
@@ -76,14 +77,18 @@ const ColonneExport ColonnesListe[] = {
 
 // Inner joins: a non-conformity without steps, or a step whose stage, point
 // or description is missing, is not listed.
-const char SqlListe[] = "select NC_NUMERO, ET_NOM, PO_NOM, DE_NOM"
-                        " from Etape_NonConformite"
-                        " join NonConformite on NC_COMPTEUR = EN_NC"
-                        " join Etape on ET_COMPTEUR = EN_ETAPE"
-                        " join Point on PO_COMPTEUR = EN_POINT"
-                        " join Description on DE_COMPTEUR = EN_DESCRIPTION"
-                        " where NC_DATE between ? and ?"
-                        " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR";
+// The description "Autre" reads "Autre : " and the text typed with it.
+QByteArray sqlListe()
+{
+    return "select NC_NUMERO, ET_NOM, PO_NOM, " + TexteDescriptionSql("Description")
+        + " from Etape_NonConformite"
+          " join NonConformite on NC_COMPTEUR = EN_NC"
+          " join Etape on ET_COMPTEUR = EN_ETAPE"
+          " join Point on PO_COMPTEUR = EN_POINT"
+          " join Description on DE_COMPTEUR = EN_DESCRIPTION"
+          " where NC_DATE between ? and ?"
+          " order by NC_NUMERO, NC_COMPTEUR, EN_COMPTEUR";
+}
 
 // The detailed list also needs the service and the decision (inner joins);
 // items and drug are looked up by key alone: 0, negative, empty or unknown
@@ -92,14 +97,16 @@ QByteArray sqlDetail()
 {
     return QByteArray(
                "select NC_NUMERO, NC_ORDONNANCIER, NC_DATE, NC_PERSONNE, SE_NOM, NC_COMMENTAIRE,"
-               " ET_NOM, PO_NOM, ds.DE_NOM, dc.DE_NOM, EN_GR_PATIENT, EN_GR_PERSONNEL,"
+               " ET_NOM, PO_NOM, ")
+           + TexteDescriptionSql("ds")
+           + QByteArray(", dc.DE_NOM, EN_GR_PATIENT, EN_GR_PERSONNEL,"
                " EN_GR_PROCESS, NC_EQ_ISOLATEUR, eqa.PA_NOM, NC_EQ_ACIDE_AUTRE, eqb.PA_NOM,"
                " NC_EQ_AUTOMATE_AUTRE, eqm.PA_NOM, NC_EQ_MAINTENANCE_AUTRE, eqs.PA_NOM,"
                " NC_EQ_STERILITE_AUTRE, NC_EQ_REFIGERATEUR, NC_EQ_PC, NC_EQ_ELECTRICITE,"
                " NC_EQ_FUITE, NC_EQ_CONGELATEUR, NC_EQ_IMPRIMANTE, NC_EQ_RESEAU, NC_EQ_INCENDIE,"
                " enz.PA_NOM, NC_EN_ZAC_AUTRE, NC_EN_DATE, NC_EN_LECTURE, NC_EN_LOCALISATION,"
                " enm.PA_NOM, NC_EN_MAINTENANCE_AUTRE, ene.PA_NOM, NC_EN_ELIMINATION_AUTRE,"
-               " MO_NOM, NC_POSOLOGIE, NC_ANTICIPATION"
+               " MO_NOM, NC_POSOLOGIE, NC_ANTICIPATION, EN_DESCRIPTION_AUTRE"
                " from Etape_NonConformite"
                " join NonConformite on NC_COMPTEUR = EN_NC"
                " join Etape on ET_COMPTEUR = EN_ETAPE"
@@ -259,7 +266,7 @@ ResultatExport ExporteGrille(const GrillePivot &g, const QString &fichier)
 
 QByteArray RequeteExport(DocumentExport document)
 {
-    return document == DocumentExport::Liste ? QByteArray(SqlListe) : sqlDetail();
+    return document == DocumentExport::Liste ? sqlListe() : sqlDetail();
 }
 
 QString MessageFinExport(int lignes, const QString &fichier)

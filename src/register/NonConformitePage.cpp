@@ -401,6 +401,20 @@ QWidget *NonConformitePage::creePeriodes()
         design.insert(col, widths.at(i));
         auto *delegue = new DelegueCellule(genres.at(i), dbgCategorie);
         dbgCategorie->setItemDelegateForColumn(col, delegue);
+        if (genres.at(i) == DelegueCellule::Date) {
+            // A start after the end is refused, whichever date is typed.
+            delegue->setControle([periodes](const QModelIndex &index, const QVariant &value) {
+                const bool debut
+                    = periodes->fieldOfColumn(index.column()) == QLatin1String("PE_DEBUT");
+                const QVariant autre
+                    = index.sibling(index.row(), periodes->columnOfField(debut
+                                                                           ? QStringLiteral("PE_FIN")
+                                                                           : QStringLiteral("PE_DEBUT")))
+                          .data(Qt::EditRole);
+                return debut ? ControleDatesPeriode(value, autre)
+                             : ControleDatesPeriode(autre, value);
+            });
+        }
         if (genres.at(i) == DelegueCellule::Case) {
             // A finished period is reopened only on purpose.
             delegue->setConfirmation([this](const QModelIndex &, bool on) {
@@ -608,6 +622,15 @@ void NonConformitePage::btnSupprimerQualitePeriodeClick()
 
 void NonConformitePage::btnTerminerClick()
 {
+    DataTable *p = m_dm->tblPeriodeQualite;
+    ValideSaisie(p);
+    const QString question = QuestionTerminePeriodes(ComptePeriodesOuvertes(p));
+    if (question.isEmpty()) {
+        prompts().information(this, QStringLiteral("Toutes les périodes sont déjà terminées."));
+        return;
+    }
+    if (!prompts().question(this, question))
+        return;
     QString error;
     if (!TermineToutesPeriodes(m_dm->tblPeriodeQualite, &error))
         prompts().information(

@@ -1,6 +1,9 @@
 #include "register/RegisterWidgets.h"
 
+#include "common/CellRefusal.h"
 #include "common/DateBox.h"
+#include "register/Registre.h"
+#include "storage/DataTable.h"
 #include "storage/GCode.h"
 
 #include <QApplication>
@@ -306,11 +309,20 @@ void DelegueCellule::setModelData(QWidget *editor, QAbstractItemModel *model,
 {
     if (auto *date = qobject_cast<DateBox *>(editor)) {
         // The typed text is read as the box reads it; a text that is not a
-        // date changes nothing.
+        // date, or a date the rule refuses, is not written and stays there.
         const QString typed = date->text().trimmed();
         const QDate d = DateBox::parse(typed);
-        if (!typed.isEmpty() && !d.isValid())
+        if (!typed.isEmpty() && !d.isValid()) {
+            refuseCellEntry(editor, index, typed, QStringLiteral("Date invalide (jj/mm/aaaa)"));
             return;
+        }
+        if (m_controle) {
+            const QString refus = m_controle(index, d.isValid() ? QVariant(d) : QVariant());
+            if (!refus.isEmpty()) {
+                refuseCellEntry(editor, index, typed, refus);
+                return;
+            }
+        }
         const QDate old = index.data(Qt::EditRole).toDate();
         if (d != old)
             model->setData(index, d.isValid() ? QVariant(d) : QVariant());
@@ -321,6 +333,23 @@ void DelegueCellule::setModelData(QWidget *editor, QAbstractItemModel *model,
         if (v.isNull() != old.isNull() || v.toLongLong() != old.toLongLong())
             model->setData(index, v);
     }
+}
+
+// ---- DelegueDescription ------------------------------------------------------------
+
+DelegueDescription::DelegueDescription(DataTable *etapes, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_etapes(etapes)
+{ }
+
+void DelegueDescription::initStyleOption(QStyleOptionViewItem *option,
+                                         const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_etapes)
+        option->text = TexteDescription(
+            option->text,
+            m_etapes->valueAt(index.row(), QStringLiteral("EN_DESCRIPTION_AUTRE")).toString());
 }
 
 // ---- EnteteGradient ---------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLabel>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <functional>
 
@@ -106,10 +107,30 @@ public:
     {
         m_confirm = std::move(confirm);
     }
+    // Why the value typed in a cell is refused (empty when accepted); a
+    // refused value is not written and the cell stays in edition, marked.
+    void setControle(std::function<QString(const QModelIndex &index, const QVariant &value)> rule)
+    {
+        m_controle = std::move(rule);
+    }
 
 private:
     Genre m_genre;
     std::function<bool(const QModelIndex &, bool)> m_confirm;
+    std::function<QString(const QModelIndex &, const QVariant &)> m_controle;
+};
+
+// The description column of a grid of steps: the description "Autre" shows
+// "Autre : " and the text typed with it (EN_DESCRIPTION_AUTRE of the row).
+class DelegueDescription : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    DelegueDescription(DataTable *etapes, QObject *parent);
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+
+private:
+    QPointer<DataTable> m_etapes;
 };
 
 // Bold green heading with a fading line under it across the window.

@@ -390,6 +390,83 @@ bool TermineToutesPeriodes(DataTable *periodes, QString *error)
     return true;
 }
 
+int ComptePeriodesOuvertes(DataTable *periodes)
+{
+    if (!periodes || !periodes->isOpen())
+        return 0;
+    int n = 0;
+    for (int row = 0; row < periodes->recordCount(); ++row)
+        n += periodes->valueAt(row, QStringLiteral("PE_TERMINEE")).toBool() ? 0 : 1;
+    return n;
+}
+
+QString QuestionTerminePeriodes(int ouvertes)
+{
+    if (ouvertes <= 0)
+        return {};
+    if (ouvertes == 1)
+        return QStringLiteral("Voulez-vous réellement terminer la période en cours ? Elle ne sera "
+                              "plus prise en compte lors des calculs.");
+    return QStringLiteral("Voulez-vous réellement terminer les %1 périodes en cours ? Elles ne "
+                          "seront plus prises en compte lors des calculs.")
+        .arg(ouvertes);
+}
+
+QString ControleDatesPeriode(const QVariant &debut, const QVariant &fin)
+{
+    const QDate d = debut.toDate(), f = fin.toDate();
+    if (debut.isNull() || fin.isNull() || !d.isValid() || !f.isValid() || d <= f)
+        return {};
+    return QStringLiteral("La date de début (%1) est postérieure à la date de fin (%2)")
+        .arg(formatDate(d), formatDate(f));
+}
+
+QString QuestionDateNc(const QDate &date, const QDate &today)
+{
+    if (!date.isValid())
+        return QStringLiteral("La date de la non-conformité est vide : elle ne sera comptée dans "
+                              "aucune période d'observation. Laisser la date vide ?");
+    if (date > today)
+        return QStringLiteral("La date du %1 est postérieure à aujourd'hui (%2). "
+                              "Garder cette date ?")
+            .arg(formatDate(date), formatDate(today));
+    return {};
+}
+
+QString TexteDescription(const QString &nom, const QString &autre)
+{
+    if (nom == QLatin1String("Autre") && !autre.isEmpty())
+        return QStringLiteral("Autre : ") + autre;
+    return nom;
+}
+
+qint64 CleNonConformite(const QSqlDatabase &db, qint64 numero, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("Select NC_COMPTEUR from NonConformite where NC_NUMERO = ? "
+                             "order by NC_COMPTEUR limit 2"));
+    q.addBindValue(numero);
+    if (!q.exec()) {
+        if (error)
+            *error = q.lastError().text();
+        return 0;
+    }
+    if (!q.next()) {
+        if (error)
+            *error = QStringLiteral("Aucune non-conformité ne porte le numéro %1.").arg(numero);
+        return 0;
+    }
+    const qint64 cle = q.value(0).toLongLong();
+    if (q.next()) {
+        if (error)
+            *error = QStringLiteral("Plusieurs non-conformités portent le numéro %1 : "
+                                    "renumérotez le registre.")
+                         .arg(numero);
+        return -1;
+    }
+    return cle;
+}
+
 QVector<Periode> ListePeriodes(DataTable *periodes)
 {
     QVector<Periode> list;
@@ -397,6 +474,7 @@ QVector<Periode> ListePeriodes(DataTable *periodes)
         return list;
     for (int row = 0; row < periodes->recordCount(); ++row) {
         Periode p;
+        p.cle = periodes->valueAt(row, QStringLiteral("PE_COMPTEUR")).toLongLong();
         p.debut = periodes->valueAt(row, QStringLiteral("PE_DEBUT"));
         p.fin = periodes->valueAt(row, QStringLiteral("PE_FIN"));
         p.nbPrep = periodes->valueAt(row, QStringLiteral("PE_NB_PREP"));

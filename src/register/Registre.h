@@ -92,8 +92,34 @@ bool AjoutePeriode(DataTable *periodes, const QDate &date);
 // Marks every period finished; the cursor ends on the last period.
 bool TermineToutesPeriodes(DataTable *periodes, QString *error = nullptr);
 
+// Number of periods not finished yet (the pending edit included).
+int ComptePeriodesOuvertes(DataTable *periodes);
+// The question asked before "Terminer" finishes them; empty when every
+// period is finished already.
+QString QuestionTerminePeriodes(int ouvertes);
+
+// Why a period may not have these dates (its start after its end); empty
+// when they are acceptable (either date may be missing).
+QString ControleDatesPeriode(const QVariant &debut, const QVariant &fin);
+
+// The question asked before a non-conformity keeps the date `date` (in the
+// future, or empty so that it counts in no period); empty when the date
+// needs no confirmation.
+QString QuestionDateNc(const QDate &date, const QDate &today);
+
+// The name shown for a step's description: "Autre : " and the text typed in
+// "Précisez (autre) :" for the description "Autre" with a text; the name
+// otherwise.
+QString TexteDescription(const QString &nom, const QString &autre);
+
+// NC_COMPTEUR of the non-conformity numbered `numero` (NC_NUMERO); 0 when
+// none has it, -1 when several have it (before a renumbering). `error`
+// holds the French message then.
+qint64 CleNonConformite(const QSqlDatabase &db, qint64 numero, QString *error = nullptr);
+
 struct Periode
 {
+    qint64 cle = 0; // PE_COMPTEUR
     QVariant debut, fin; // QDate or null
     QVariant nbPrep, nbNc; // qint64 or null
     QVariant pctNc; // double or null

@@ -5,6 +5,7 @@
 #include "common/Prompts.h"
 #include "common/ShadeForm.h"
 #include "register/ImpressionNc.h"
+#include "register/Registre.h"
 #include "register/SaisieEtape_frm.h"
 #include "storage/Datas_dmd.h"
 #include "storage/GCode.h"
@@ -194,6 +195,12 @@ QWidget *TfrmSaisieNc::creeDescription()
     edtNC_DATE->setObjectName(QStringLiteral("edtNC_DATE"));
     edtNC_DATE->bind(nc, QStringLiteral("NC_DATE"));
     edtNC_DATE->setFixedWidth(130);
+    // A date in the future, or none (it then counts in no period), is kept
+    // only on purpose.
+    edtNC_DATE->setConfirmation([this](const QDate &d) {
+        const QString question = QuestionDateNc(d, QDate::currentDate());
+        return question.isEmpty() || prompts().question(this, question);
+    });
     cbbNC_SAISI_PAR = new CodedComboBox(page);
     cbbNC_SAISI_PAR->setObjectName(QStringLiteral("cbbNC_SAISI_PAR"));
     cbbNC_SAISI_PAR->setFocusPolicy(Qt::ClickFocus); // skipped by the Tab key
@@ -415,6 +422,8 @@ QWidget *TfrmSaisieNc::creeEtapes()
         design.insert(ordre.last(), widths.at(i));
     }
     new ColonnesAjustees(dbgEtapes, design, {}, ordre);
+    dbgEtapes->setItemDelegateForColumn(etapes->columnOfField(QStringLiteral("EN_DESCRIPTION_LK")),
+                                        new DelegueDescription(etapes, dbgEtapes));
     connect(dbgEtapes, &DataGrid::rowDoubleClicked, this, &TfrmSaisieNc::btnModifierClick);
     layout->addWidget(dbgEtapes, 1);
 

@@ -255,7 +255,8 @@ bool writeImages(const Document &doc, const QString &fileName, int dpi, QStringL
     const QSize size(int(std::lround(doc.setup.paper.width() * dotsPerMm)),
                      int(std::lround(doc.setup.paper.height() * dotsPerMm)));
     for (int i = 0; i < doc.pageCount(); ++i) {
-        const QString name = imagePageFileName(fileName, i);
+        // A one-page document keeps the name asked for.
+        const QString name = doc.pageCount() == 1 ? fileName : imagePageFileName(fileName, i);
         if (!canWrite(name, error))
             return false;
         QImage image(size, QImage::Format_RGB32);

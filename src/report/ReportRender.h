@@ -32,7 +32,8 @@ QString knownExtensions();
 QString imagePageFileName(const QString &fileName, int page);
 
 bool writePdf(const Document &doc, const QString &fileName, QString *error = nullptr);
-// One file a page named by imagePageFileName; `written` receives their names.
+// One file a page named by imagePageFileName (a one-page document keeps
+// `fileName` itself); `written` receives their names.
 bool writeImages(const Document &doc, const QString &fileName, int dpi = 150,
                  QStringList *written = nullptr, QString *error = nullptr);
 bool writeXlsx(const Document &doc, const QString &fileName, QString *error = nullptr);

@@ -108,6 +108,24 @@ QString formatDate(const QDate &date)
     return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
 }
 
+QDate dateSiecleProche(int jour, int mois, int anneeCourte, const QDate &today)
+{
+    QDate best;
+    qint64 ecart = 0;
+    const int siecle = today.year() / 100 * 100;
+    for (const int s : {siecle - 100, siecle, siecle + 100}) {
+        const QDate d(s + anneeCourte, mois, jour);
+        if (!d.isValid())
+            continue;
+        const qint64 e = qAbs(today.daysTo(d));
+        if (!best.isValid() || e < ecart) {
+            best = d;
+            ecart = e;
+        }
+    }
+    return best;
+}
+
 double lireNombre(const QString &text, bool *ok)
 {
     QString t = text;

@@ -41,6 +41,10 @@ QString formatDecimal3(double value);
 QString formatCourt(double value);
 // "dd/MM/yyyy"
 QString formatDate(const QDate &date);
+// A date typed with a two-digit year (0..99): the century that puts it
+// closest to `today` ("5/3/70" typed in 2026 is 05/03/1970, "5/3/30" is
+// 05/03/2030). Invalid when no century gives a valid date.
+QDate dateSiecleProche(int jour, int mois, int anneeCourte, const QDate &today);
 // Reads a number typed the French way ("1 234,5", "1234.5", "12 000 €");
 // `ok` false when the text is not a number. An empty text reads as 0 with ok false.
 double lireNombre(const QString &text, bool *ok = nullptr);

@@ -12,6 +12,7 @@
 using namespace olmu;
 
 Q_DECLARE_METATYPE(olmu::ListeReference)
+Q_DECLARE_METATYPE(olmu::ToutSupprimer)
 
 namespace {
 
@@ -75,6 +76,8 @@ private slots:
     void questions();
 
     void deleteAllStagesKeepsSteps();
+    void deleteAllRefusedWhenInUse_data();
+    void deleteAllRefusedWhenInUse();
     void deleteAllRollsBackOnFailure();
     void deleteAllDecisionsAndServices();
 
@@ -228,21 +231,25 @@ void TestReferenceRules::questions()
 void TestReferenceRules::deleteAllStagesKeepsSteps()
 {
     const QSqlDatabase db = m_dm->dbQualite();
-    QVERIFY(run(db, QString::fromLatin1(UsedSteps)));
+    // A step whose stage, point and description no longer exist uses nothing.
+    QVERIFY(run(db, QStringLiteral(
+                        "INSERT INTO NonConformite (NC_COMPTEUR, NC_NUMERO) VALUES (1, 1);"
+                        "INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
+                        "EN_DESCRIPTION, EN_DECISION) VALUES (1, 900, 901, 902, 4)")));
     m_dm->tblNonConformite->refresh();
     m_dm->tblEtapeNc->refresh();
-    QCOMPARE(m_dm->tblEtapeNc->text(QStringLiteral("EN_ETAPE_LK")), QStringLiteral("Prescription"));
     // A pending edit of a stage does not stand in the way.
     m_dm->tblEtape->setValue(QStringLiteral("ET_NOM"), QStringLiteral("En cours"));
 
+    QCOMPARE(RefusSuppressionTout(m_dm.get(), ToutSupprimer::Etapes), QString());
     QString error;
     QVERIFY2(SupprimeToutesEtapes(m_dm.get(), &error), qPrintable(error));
 
     for (const char *table : {"Etape", "Point", "Description"})
         QCOMPARE(scalar(db, QStringLiteral("Select count(*) from ") + QLatin1String(table)), 0);
-    // The steps keep their counters, which now name nothing.
-    QCOMPARE(scalar(db, QStringLiteral("Select EN_ETAPE from Etape_NonConformite")), 1);
-    QCOMPARE(scalar(db, QStringLiteral("Select EN_DESCRIPTION from Etape_NonConformite")), 1);
+    // The steps keep their counters.
+    QCOMPARE(scalar(db, QStringLiteral("Select EN_ETAPE from Etape_NonConformite")), 900);
+    QCOMPARE(scalar(db, QStringLiteral("Select EN_DESCRIPTION from Etape_NonConformite")), 902);
     QCOMPARE(m_dm->tblEtapeNc->text(QStringLiteral("EN_ETAPE_LK")), QString());
     // The five table objects are open again, on the empty lists.
     for (DataTable *t : {m_dm->tblListeDescription, m_dm->tblListePoint, m_dm->tblEtape,
@@ -252,6 +259,67 @@ void TestReferenceRules::deleteAllStagesKeepsSteps()
     }
     // Decisions are another list.
     QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Decision")), 7);
+}
+
+void TestReferenceRules::deleteAllRefusedWhenInUse_data()
+{
+    QTest::addColumn<ToutSupprimer>("liste");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("expected");
+
+    const QString twoNc = QString::fromLatin1(UsedSteps)
+        + QStringLiteral(";INSERT INTO NonConformite (NC_COMPTEUR, NC_NUMERO, NC_SERVICE) VALUES "
+                         "(2, 2, 5);"
+                         "INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
+                         "EN_DESCRIPTION, EN_DECISION) VALUES (2, 2, 1, 0, 4);"
+                         "INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
+                         "EN_DESCRIPTION, EN_DECISION) VALUES (2, 0, 0, 0, 900)");
+    QTest::newRow("stages, points, descriptions")
+        << ToutSupprimer::Etapes << twoNc
+        << QStringLiteral("Vous ne pouvez pas tout supprimer : 2 étapes, 1 point et 1 "
+                          "description sont utilisés dans la saisie de 2 non-conformités. "
+                          "Rien n'a été supprimé.");
+    QTest::newRow("only a description")
+        << ToutSupprimer::Etapes
+        << QStringLiteral("INSERT INTO NonConformite (NC_COMPTEUR, NC_NUMERO) VALUES (1, 1);"
+                          "INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
+                          "EN_DESCRIPTION) VALUES (1, 0, 0, 3)")
+        << QStringLiteral("Vous ne pouvez pas tout supprimer : 1 description est utilisée dans "
+                          "la saisie de 1 non-conformité. Rien n'a été supprimé.");
+    QTest::newRow("decisions")
+        << ToutSupprimer::Decisions << twoNc
+        << QStringLiteral("Vous ne pouvez pas tout supprimer : 1 décision est utilisée dans la "
+                          "saisie de 2 non-conformités. Rien n'a été supprimé.");
+    QTest::newRow("services")
+        << ToutSupprimer::Services << twoNc
+        << QStringLiteral("Vous ne pouvez pas tout supprimer : 2 services sont utilisés dans la "
+                          "saisie de 2 non-conformités. Rien n'a été supprimé.");
+}
+
+void TestReferenceRules::deleteAllRefusedWhenInUse()
+{
+    QFETCH(ToutSupprimer, liste);
+    QFETCH(QString, setup);
+    QFETCH(QString, expected);
+    const QSqlDatabase db = m_dm->dbQualite();
+    QVERIFY(run(db, setup));
+    const QStringList tables = {QStringLiteral("Etape"), QStringLiteral("Point"),
+                                QStringLiteral("Description"), QStringLiteral("Decision"),
+                                QStringLiteral("Service")};
+    QList<qint64> before;
+    for (const QString &t : tables)
+        before << scalar(db, QStringLiteral("Select count(*) from ") + t);
+
+    QCOMPARE(RefusSuppressionTout(m_dm.get(), liste), expected);
+    QString error;
+    QVERIFY(!SupprimeTout(m_dm.get(), liste, &error));
+    QCOMPARE(error, expected);
+    for (int i = 0; i < tables.size(); ++i)
+        QCOMPARE(scalar(db, QStringLiteral("Select count(*) from ") + tables.at(i)), before.at(i));
+    QVERIFY(m_dm->tblEtape->isOpen());
+    QCOMPARE(m_dm->tblEtape->recordCount(), 11);
+    QVERIFY(m_dm->tblDecision->isOpen());
+    QCOMPARE(m_dm->tblDecision->recordCount(), int(before.at(3)));
 }
 
 void TestReferenceRules::deleteAllRollsBackOnFailure()
@@ -278,19 +346,18 @@ void TestReferenceRules::deleteAllRollsBackOnFailure()
 void TestReferenceRules::deleteAllDecisionsAndServices()
 {
     const QSqlDatabase db = m_dm->dbQualite();
-    QVERIFY(run(db, QString::fromLatin1(UsedSteps)));
+    // The standard decision of a description is not a use.
+    QCOMPARE(scalar(db, QStringLiteral("Select DE_DECISION from Description where DE_COMPTEUR=1")),
+             1);
     QVERIFY(SupprimeToutesDecisions(m_dm.get()));
     QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Decision")), 0);
     QCOMPARE(m_dm->tblDecision->recordCount(), 0);
     QVERIFY(m_dm->tblDecision->isOpen());
-    // Standard decisions of descriptions and decisions of steps stay as they were.
     QCOMPARE(scalar(db, QStringLiteral("Select DE_DECISION from Description where DE_COMPTEUR=1")),
              1);
-    QCOMPARE(scalar(db, QStringLiteral("Select EN_DECISION from Etape_NonConformite")), 4);
 
     QVERIFY(SupprimeTousServices(m_dm.get()));
     QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Service")), 0);
-    QCOMPARE(scalar(db, QStringLiteral("Select NC_SERVICE from NonConformite")), 2);
     QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Etape")), 11);
 }
 

@@ -8,6 +8,7 @@
 #include "reference/ParametreProduction_frm.h"
 #include "reference/ReferenceUi.h"
 #include "storage/Datas_dmd.h"
+#include "storage/GCode.h"
 #include "support/FindChild.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <tuple>
 
 using namespace olmu;
 using olmu::test::child;
@@ -89,6 +91,7 @@ private slots:
     void findInAGrid();
     void pastePoint();
     void deleteAllStagesFromTheButton();
+    void deleteAllInUseRefusedFromTheButtons();
     void untouchedNewRowDropped();
     void leavingDecisionsPostsIt();
 
@@ -97,6 +100,8 @@ private slots:
     void preventionTypeInUse_data();
     void preventionTypeInUse();
     void salaryDeletedAfterQuestion();
+    void amountsTakeTheEditorsLimits_data();
+    void amountsTakeTheEditorsLimits();
     void productionShadesItself();
 
     void screens();
@@ -543,6 +548,56 @@ void TestReferenceWindows::deleteAllStagesFromTheButton()
     QCOMPARE(scalar(m_dm->dbQualite(), QStringLiteral("Select count(*) from Decision")), 0);
 }
 
+void TestReferenceWindows::deleteAllInUseRefusedFromTheButtons()
+{
+    // Two non-conformities: five steps using two stages, two points, one
+    // description and two decisions; two services.
+    for (const char *sql :
+         {"INSERT INTO NonConformite (NC_COMPTEUR, NC_NUMERO, NC_SERVICE) VALUES (1, 1, 2)",
+          "INSERT INTO NonConformite (NC_COMPTEUR, NC_NUMERO, NC_SERVICE) VALUES (2, 2, 3)",
+          "INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, EN_DESCRIPTION, "
+          "EN_DECISION) VALUES (1, 1, 1, 1, 1)",
+          "INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, EN_DESCRIPTION, "
+          "EN_DECISION) VALUES (1, 1, 1, 1, 2)",
+          "INSERT INTO Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, EN_DESCRIPTION, "
+          "EN_DECISION) VALUES (2, 2, 2, 0, 2)"})
+        QVERIFY(run(m_dm->dbQualite(), QString::fromLatin1(sql)));
+    showNc();
+    QTabWidget *pgcMain = child<QTabWidget>(m_nc, "pgcMain");
+    const QSqlDatabase db = m_dm->dbQualite();
+    const qint64 points = scalar(db, QStringLiteral("Select count(*) from Point"));
+    const qint64 descriptions = scalar(db, QStringLiteral("Select count(*) from Description"));
+    const qint64 services = scalar(db, QStringLiteral("Select count(*) from Service"));
+
+    const QList<std::tuple<const char *, const char *, QString>> cases {
+        {"tsEtapes", "btnSupprimerToutesEtapes",
+         QStringLiteral("Vous ne pouvez pas tout supprimer : 2 étapes, 2 points et 1 description "
+                        "sont utilisés dans la saisie de 2 non-conformités. Rien n'a été "
+                        "supprimé.")},
+        {"tsDecision", "btnToutSupprimerDecision",
+         QStringLiteral("Vous ne pouvez pas tout supprimer : 2 décisions sont utilisées dans la "
+                        "saisie de 2 non-conformités. Rien n'a été supprimé.")},
+        {"tsService", "btnToutSupprimerService",
+         QStringLiteral("Vous ne pouvez pas tout supprimer : 2 services sont utilisés dans la "
+                        "saisie de 2 non-conformités. Rien n'a été supprimé.")}};
+    for (const auto &[tab, button, message] : cases) {
+        pgcMain->setCurrentWidget(child<QWidget>(m_nc, tab));
+        ScriptedPromptsGuard prompts;
+        prompts->questionAnswers = {true};
+        QTest::mouseClick(child<QPushButton>(m_nc, button), Qt::LeftButton);
+        // Refused before any question.
+        QCOMPARE(prompts->asked.size(), 1);
+        QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
+        QCOMPARE(prompts->asked.at(0).text, message);
+    }
+    QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Etape")), 11);
+    QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Point")), points);
+    QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Description")), descriptions);
+    QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Decision")), 7);
+    QCOMPARE(scalar(db, QStringLiteral("Select count(*) from Service")), services);
+    QCOMPARE(child<DataGrid>(m_nc, "dbgEtape")->model()->rowCount(), 11);
+}
+
 void TestReferenceWindows::untouchedNewRowDropped()
 {
     showNc();
@@ -637,6 +692,76 @@ void TestReferenceWindows::productionTabsAndColumns()
     QCOMPARE(scalar(m_dm->dbMain(),
                     QStringLiteral("Select count(*) from Salaire where SA_POSTE='Logisticien'")),
              1);
+}
+
+void TestReferenceWindows::amountsTakeTheEditorsLimits_data()
+{
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("clickAway"); // else Return
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("negative salary, Return")
+        << "tsSalaires" << "dbgSalaire" << "SA_SALAIRE_PUBLIC" << "-5" << false
+        << "Valeur positive ou nulle attendue";
+    QTest::newRow("negative salary, click on another field")
+        << "tsSalaires" << "dbgSalaire" << "SA_SALAIRE_PRIVE" << "-5" << true
+        << "Valeur positive ou nulle attendue";
+    QTest::newRow("price above the limit")
+        << "tsEnvironnement" << "dbgEnvironnement" << "EN_PRIX" << "2000000000000" << false
+        << QStringLiteral("Valeur maximale : ") + formatCourt(1e12);
+    QTest::newRow("price that is not a number")
+        << "tsEnvironnement" << "dbgEnvironnement" << "EN_PRIX" << "12a" << true
+        << "Nombre attendu";
+}
+
+// An amount the editor's boxes would refuse is refused in the grids too:
+// nothing stored, the cell stays in edition with the text and the reason.
+void TestReferenceWindows::amountsTakeTheEditorsLimits()
+{
+    QFETCH(QString, tab);
+    QFETCH(QString, grid);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, clickAway);
+    QFETCH(QString, reason);
+    showProduction();
+    m_host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_host.get()));
+    child<QTabWidget>(m_prod, "pgcMain")->setCurrentWidget(child<QWidget>(m_prod, tab));
+    auto *view = child<DataGrid>(m_prod, grid);
+    DataTable *table = view->table();
+    table->first();
+    const QString sqlTable = table->tableName();
+    const QModelIndex cell = table->index(0, table->columnOfField(field));
+    const QVariant before = table->value(field);
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    if (clickAway)
+        QTest::mouseClick(m_outside, Qt::LeftButton);
+    else
+        QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(view->indexWidget(cell) && view->indexWidget(cell)->hasFocus()
+                && view->indexWidget(cell)->toolTip() == reason);
+    editor = qobject_cast<QLineEdit *>(view->indexWidget(cell));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(editor->toolTip(), reason);
+    QCOMPARE(table->value(field), before);
+    // Escape gives the stored amount back; nothing was written.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!view->indexWidget(cell));
+    m_outside->setFocus();
+    QCOMPARE(table->value(field), before);
+    QCOMPARE(scalar(m_dm->dbMain(), QStringLiteral("Select count(*) from %1 where %2 < 0 or %2 > 1e12")
+                                        .arg(sqlTable, field)),
+             0);
 }
 
 void TestReferenceWindows::preventionTypeInUse_data()

@@ -98,6 +98,8 @@ private slots:
     void commandeAnalyse_data();
     void commandeAnalyse();
     void commandeExport();
+    void descriptionAutre();
+    void commandePeriodesEtAide();
 
 private:
     QTemporaryDir m_dir;
@@ -236,7 +238,8 @@ void TestExportAnalyse::listeDetail()
     const Classeur x = lit(file);
     QCOMPARE(x.rows.size(), 3);
     const QStringList titres = TitresExport(DocumentExport::Detail);
-    QCOMPARE(titres.size(), 42);
+    QCOMPARE(titres.size(), 43);
+    QCOMPARE(titres.last(), QStringLiteral("DESCRIPTION_AUTRE"));
     for (int c = 0; c < titres.size(); ++c)
         QCOMPARE(x.cell(0, c), QStringLiteral("s:") + titres.at(c));
     QCOMPARE(titres.at(1), QStringLiteral("Ordonnancier"));
@@ -266,6 +269,7 @@ void TestExportAnalyse::listeDetail()
     QCOMPARE(at(1, "NC_MOLECULE"), QStringLiteral("s:Molécule M"));
     QCOMPARE(at(1, "NC_POSOLOGIE"), QStringLiteral("s:2 mg/kg"));
     QCOMPARE(at(1, "NC_ANTICIPATION"), QStringLiteral("s:True"));
+    QCOMPARE(at(1, "DESCRIPTION_AUTRE"), QStringLiteral("e:"));
     // Every cell has its border, the empty ones too.
     for (int row = 0; row < x.rows.size(); ++row) {
         QCOMPARE(x.row(row).size(), titres.size());
@@ -456,6 +460,98 @@ void TestExportAnalyse::commandeExport()
     QCOMPARE(s.code, 1);
     s = olmuCli(m_dir.path(), {"export", "71", "tout", "--out", file});
     QCOMPARE(s.code, 1);
+    // A workbook is never written under another extension.
+    const QString csv = m_dir.filePath(QStringLiteral("liste.csv"));
+    s = olmuCli(m_dir.path(), {"export", "71", "liste", "--out", csv});
+    QCOMPARE(s.code, 1);
+    QVERIFY2(QString::fromUtf8(s.err).contains(QStringLiteral("l'extension .xlsx")), s.err.constData());
+    QVERIFY(!QFile::exists(csv));
+}
+
+// "periods" shows the key that "export" and "report period" take.
+void TestExportAnalyse::commandePeriodesEtAide()
+{
+    exec(db(), QStringLiteral("insert into Periode (PE_COMPTEUR, PE_DEBUT, PE_FIN, PE_NB_PREP, "
+                              "PE_TERMINEE) values (71, '2026-03-01', '2026-03-31', 100, 0), "
+                              "(85, '2026-04-01', '2026-04-30', 50, 1)"));
+    Sortie s = olmuCli(m_dir.path(), {"periods", "--json"});
+    QVERIFY2(s.code == 0, s.err.constData());
+    const QJsonArray periodes = QJsonDocument::fromJson(s.out).array();
+    QCOMPARE(periodes.size(), 2);
+    QCOMPARE(periodes.at(0).toObject().value(QStringLiteral("cle")).toInt(), 71);
+    QCOMPARE(periodes.at(1).toObject().value(QStringLiteral("cle")).toInt(), 85);
+    QCOMPARE(periodes.at(1).toObject().value(QStringLiteral("debut")).toString(),
+             QStringLiteral("2026-04-01"));
+    s = olmuCli(m_dir.path(), {"periods"});
+    QVERIFY2(s.code == 0, s.err.constData());
+    const QStringList lignes = QString::fromUtf8(s.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lignes.size(), 3);
+    QVERIFY2(lignes.at(0).startsWith(QStringLiteral("Clé  Date de début")), qPrintable(lignes.at(0)));
+    QVERIFY2(lignes.at(1).startsWith(QStringLiteral(" 71  01/03/2026")), qPrintable(lignes.at(1)));
+    QVERIFY2(lignes.at(2).startsWith(QStringLiteral(" 85  01/04/2026")), qPrintable(lignes.at(2)));
+
+    // "analyse --help" lists the fields and the date parts it accepts.
+    s = olmuCli(m_dir.path(), {"analyse", "--help"});
+    QCOMPARE(s.code, 0);
+    const QString aide = QString::fromUtf8(s.out);
+    const TableAnalyse table;
+    for (int c = 0; c < table.colonnes(); ++c) {
+        QVERIFY2(aide.contains(table.colonne(c).nom), qPrintable(table.colonne(c).nom));
+        QVERIFY2(aide.contains(table.colonne(c).libelle), qPrintable(table.colonne(c).libelle));
+    }
+    for (const char *partie : {"DATE:annee", "DATE:trimestre", "DATE:mois", "DATE:semaine",
+                               "DATE:jour", "DATE:jour_semaine"})
+        QVERIFY2(aide.contains(QLatin1String(partie)), partie);
+    QVERIFY(aide.contains(QStringLiteral("Date (Année)")));
+}
+
+// The description "Autre" reads with the text typed in "Précisez (autre) :"
+// wherever the description is written.
+void TestExportAnalyse::descriptionAutre()
+{
+    const QSqlDatabase q = db();
+    exec(q, QStringLiteral("delete from Etape_NonConformite"));
+    exec(q, QStringLiteral("delete from NonConformite"));
+    exec(q, QStringLiteral("insert into Description (DE_COMPTEUR, DE_NOM, DE_POINT) values "
+                           "(902, 'Autre', 901)"));
+    exec(q, QStringLiteral("insert into NonConformite (NC_COMPTEUR, NC_NUMERO, NC_DATE, NC_SERVICE) "
+                           "values (1, 1, '2026-03-10', 901), (2, 2, '2026-03-11', 901), "
+                           "(3, 3, '2026-03-12', 901)"));
+    const QString step = QStringLiteral(
+        "insert into Etape_NonConformite (EN_COMPTEUR, EN_NC, EN_ETAPE, EN_POINT, EN_DESCRIPTION, "
+        "EN_DESCRIPTION_AUTRE, EN_DECISION) values (?, ?, 901, 901, ?, ?, 901)");
+    exec(q, step, {20, 1, 902, QStringLiteral("Flacon fêlé")});
+    exec(q, step, {21, 2, 902, QVariant()}); // "Autre" without a text
+    exec(q, step, {22, 3, 901, QStringLiteral("ancien texte")}); // not "Autre"
+    const QStringList attendu = {QStringLiteral("s:Autre : Flacon fêlé"), QStringLiteral("s:Autre"),
+                                 QStringLiteral("s:Description D")};
+
+    const QString liste = m_dir.filePath(QStringLiteral("autre-liste.xlsx"));
+    QVERIFY(ExporteNonConformites(q, DocumentExport::Liste, QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                  liste)
+                .ok);
+    const Classeur l = lit(liste);
+    const QString detail = m_dir.filePath(QStringLiteral("autre-detail.xlsx"));
+    QVERIFY(ExporteNonConformites(q, DocumentExport::Detail, QDate(2026, 3, 1), QDate(2026, 3, 31),
+                                  detail)
+                .ok);
+    const Classeur d = lit(detail);
+    const QStringList titres = TitresExport(DocumentExport::Detail);
+    const int description = int(titres.indexOf(QStringLiteral("DESCRIPTION")));
+    const int autre = int(titres.indexOf(QStringLiteral("DESCRIPTION_AUTRE")));
+    TableAnalyse t;
+    QVERIFY(t.remplit(q));
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(l.cell(i + 1, 3), attendu.at(i));
+        QCOMPARE(d.cell(i + 1, description), attendu.at(i));
+        QCOMPARE(QStringLiteral("s:") + t.valeur(i, t.indexColonne(QStringLiteral("DESCRIPTION")))
+                                           .toString(),
+                 attendu.at(i));
+    }
+    // The typed text itself, as a last column.
+    QCOMPARE(d.cell(1, autre), QStringLiteral("s:Flacon fêlé"));
+    QCOMPARE(d.cell(2, autre), QStringLiteral("e:"));
+    QCOMPARE(d.cell(3, autre), QStringLiteral("s:ancien texte"));
 }
 
 QTEST_GUILESS_MAIN(TestExportAnalyse)

@@ -99,10 +99,13 @@ private slots:
     void stepMaskedRowsNeverOffered();
     void stepModifyKeepsDecisionAndClearsZero();
     void stepDescriptionAutre();
+    void stepGridShowsAutreText();
+    void entryDateConfirmed();
     void stepEscapeCancels();
 
     void periodsRecomputedWhenShown();
     void periodEditedInGrid();
+    void periodStartAfterEndRefused();
     void periodButtons();
     void periodDetailOpensEntryWindow();
     void shownPeriodsLeaveTheFileFree();
@@ -111,10 +114,14 @@ private slots:
 
 private:
     qint64 insertNc(int numero, const QDate &date, const QString &ordonnancier = {});
+    // Non-conformity 1 with one step whose description is "Autre", text "Détail".
+    void insertStepAutre();
     qint64 keyOf(const QString &table, const QString &keyField, const QString &nameField,
                  const QString &name);
     void exec(const QString &sql);
     void showPage();
+    // The page on "Périodes d'observation", the focus in the period grid.
+    GrillePeriodes *showPeriodGrid();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TdmdDatas> m_dm;
@@ -731,7 +738,7 @@ void TestNonConformite::stepModifyKeepsDecisionAndClearsZero()
     QCOMPARE(steps->integer("EN_GR_PATIENT"), qint64(32767));
 }
 
-void TestNonConformite::stepDescriptionAutre()
+void TestNonConformite::insertStepAutre()
 {
     const qint64 a = insertNc(1, QDate(2024, 1, 1));
     const qint64 point = keyOf("Point", "PO_COMPTEUR", "PO_NOM", "Protocole");
@@ -744,6 +751,11 @@ void TestNonConformite::stepDescriptionAutre()
              .arg(a)
              .arg(point)
              .arg(autre));
+}
+
+void TestNonConformite::stepDescriptionAutre()
+{
+    insertStepAutre();
     m_dm->tblNonConformite->refresh();
     ModeSaisieEtape() = "M";
     TfrmSaisieEtape step(m_dm.get());
@@ -760,6 +772,91 @@ void TestNonConformite::stepDescriptionAutre()
     QTest::mouseClick(child<QPushButton>(&step, "btnValider"), Qt::LeftButton);
     // A description other than "Autre" empties the companion text.
     QVERIFY(m_dm->tblEtapeNc->isNull("EN_DESCRIPTION_AUTRE"));
+}
+
+// The step grid of the entry window shows "Autre : " and the typed text.
+void TestNonConformite::stepGridShowsAutreText()
+{
+    insertStepAutre();
+    showPage();
+    m_dm->tblNonConformite->refresh();
+    m_dm->tblEtapeNc->refresh();
+    TfrmSaisieNc frm(m_dm.get(), m_page.get());
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    child<QTabWidget>(&frm, "pgcSaisieNc")->setCurrentIndex(3);
+    DataGrid *grid = child<DataGrid>(&frm, "dbgEtapes");
+    const QModelIndex cell
+        = grid->model()->index(0, m_dm->tblEtapeNc->columnOfField("EN_DESCRIPTION_LK"));
+    QStyleOptionViewItem o;
+    auto *d = qobject_cast<DelegueDescription *>(grid->itemDelegateForColumn(cell.column()));
+    QVERIFY(d);
+    d->initStyleOption(&o, cell);
+    QCOMPARE(o.text, QStringLiteral("Autre : Détail"));
+    frm.close();
+}
+
+// A date typed with two digits takes the century nearest today; a date in
+// the future, or none, is kept only when confirmed.
+void TestNonConformite::entryDateConfirmed()
+{
+    insertNc(1, QDate(2024, 1, 1));
+    showPage();
+    m_dm->tblNonConformite->refresh();
+    ScriptedPromptsGuard prompts;
+    TfrmSaisieNc frm(m_dm.get(), m_page.get());
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    auto *date = child<DateBox>(&frm, "edtNC_DATE");
+    auto *personne = child<QLineEdit>(&frm, "edtNC_PERSONNE");
+    auto type = [&](const char *text) {
+        date->setFocus();
+        date->selectAll();
+        QTest::keyClicks(date, text);
+        QTest::keyClick(date, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+    };
+    type("5/3/99");
+    QVERIFY(prompts->asked.isEmpty());
+    QCOMPARE(m_dm->tblNonConformite->value("NC_DATE").toDate(), QDate(1999, 3, 5));
+    QCOMPARE(DateBox::parse(QStringLiteral("5/3/30"), QDate(2026, 12, 14)), QDate(2030, 3, 5));
+    QCOMPARE(DateBox::parse(QStringLiteral("050399"), QDate(2026, 12, 14)), QDate(1999, 3, 5));
+
+    // A date in the future ("70" is nearer 2070 than 1970): asked; No gives
+    // back the date held, the focus kept.
+    prompts->questionAnswers = {false};
+    type("5/3/70");
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("question"));
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("La date du 05/03/2070 est postérieure à aujourd'hui (%1). Garder "
+                            "cette date ?")
+                 .arg(formatDate(QDate::currentDate())));
+    QCOMPARE(m_dm->tblNonConformite->value("NC_DATE").toDate(), QDate(1999, 3, 5));
+    QCOMPARE(date->text(), QStringLiteral("05/03/1999"));
+    QTRY_VERIFY(date->hasFocus());
+    // Yes keeps it.
+    const QDate future = QDate::currentDate().addDays(3);
+    prompts->clear();
+    prompts->questionAnswers = {true};
+    type(qPrintable(future.toString(QStringLiteral("dd/MM/yyyy"))));
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(m_dm->tblNonConformite->value("NC_DATE").toDate(), future);
+    QTRY_VERIFY(personne->hasFocus());
+
+    // Emptied: asked too.
+    prompts->clear();
+    prompts->questionAnswers = {false};
+    date->setFocus();
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Delete);
+    QTest::keyClick(date, Qt::Key_Tab);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("La date de la non-conformité est vide : elle ne sera comptée dans "
+                            "aucune période d'observation. Laisser la date vide ?"));
+    QCOMPARE(m_dm->tblNonConformite->value("NC_DATE").toDate(), future);
+    frm.close();
 }
 
 void TestNonConformite::stepEscapeCancels()
@@ -857,17 +954,23 @@ void TestNonConformite::shownPeriodsLeaveTheFileFree()
     QCOMPARE(child<QTableView>(m_page, "dbgNcDetail")->model()->rowCount(), 600);
 }
 
+GrillePeriodes *TestNonConformite::showPeriodGrid()
+{
+    showPage();
+    child<QTabWidget>(m_page, "pgcNonConformite")
+        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
+    GrillePeriodes *grid = child<GrillePeriodes>(m_page, "dbgCategorie");
+    grid->setFocus();
+    return grid;
+}
+
 void TestNonConformite::periodEditedInGrid()
 {
     insertNc(1, QDate(2024, 3, 5));
     exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
          "('2024-03-01', '2024-03-31', null, 1)");
-    showPage();
-    child<QTabWidget>(m_page, "pgcNonConformite")
-        ->setCurrentWidget(child<QWidget>(m_page, "tsPeriodeNc"));
     DataTable *p = m_dm->tblPeriodeQualite;
-    GrillePeriodes *grid = child<GrillePeriodes>(m_page, "dbgCategorie");
-    grid->setFocus();
+    GrillePeriodes *grid = showPeriodGrid();
     grid->setCurrentIndex(p->index(0, p->columnOfField("PE_NB_PREP")));
     QTest::keyClick(grid, Qt::Key_1); // opens the cell's editor with "1"
     QVERIFY(grid->enEdition());
@@ -888,6 +991,64 @@ void TestNonConformite::periodEditedInGrid()
     QCOMPARE(p->integer("PE_NB_NC"), qint64(1));
 }
 
+// A start after the end is refused in the grid: nothing stored, the cell
+// stays in edition with its text, marked, until corrected or Escape.
+void TestNonConformite::periodStartAfterEndRefused()
+{
+    exec("insert into Periode (PE_DEBUT, PE_FIN, PE_NB_PREP, PE_TERMINEE) values "
+         "('2024-03-01', '2024-03-31', 100, 0)");
+    DataTable *p = m_dm->tblPeriodeQualite;
+    GrillePeriodes *grid = showPeriodGrid();
+    const QModelIndex fin = p->index(0, p->columnOfField("PE_FIN"));
+    grid->setCurrentIndex(fin);
+    grid->edit(fin);
+    QVERIFY(grid->enEdition());
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "15/02/2024");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // Reopened on the same cell, the text kept, the reason given.
+    const QString raison = QStringLiteral("La date de début (01/03/2024) est postérieure à "
+                                          "la date de fin (15/02/2024)");
+    QTRY_VERIFY(grid->indexWidget(fin) && grid->indexWidget(fin)->toolTip() == raison);
+    QVERIFY(grid->enEdition());
+    QCOMPARE(grid->currentIndex(), fin);
+    editor = qobject_cast<QLineEdit *>(grid->indexWidget(fin));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("15/02/2024"));
+    QCOMPARE(p->value("PE_FIN").toDate(), QDate(2024, 3, 31));
+    // Escape gives the stored date back.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTRY_VERIFY(!grid->enEdition());
+    QCOMPARE(p->value("PE_FIN").toDate(), QDate(2024, 3, 31));
+
+    // The start after the end: refused the same way.
+    const QModelIndex debut = p->index(0, p->columnOfField("PE_DEBUT"));
+    grid->setCurrentIndex(debut);
+    grid->edit(debut);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "01/04/2024");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTRY_VERIFY(grid->indexWidget(debut) && !grid->indexWidget(debut)->toolTip().isEmpty());
+    QCOMPARE(grid->currentIndex(), debut);
+    QVERIFY(grid->enEdition());
+    QCOMPARE(p->value("PE_DEBUT").toDate(), QDate(2024, 3, 1));
+    // Corrected, it is stored.
+    editor = qobject_cast<QLineEdit *>(grid->indexWidget(debut));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "02/03/2024");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(p->value("PE_DEBUT").toDate(), QDate(2024, 3, 2));
+    QSqlQuery q(m_dm->dbQualite());
+    QVERIFY(q.exec("select PE_DEBUT, PE_FIN from Periode"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), QStringLiteral("2024-03-31"));
+}
+
 void TestNonConformite::periodButtons()
 {
     showPage();
@@ -902,11 +1063,28 @@ void TestNonConformite::periodButtons()
     QCOMPARE(p->value("PE_DEBUT").toDate(), QDate::currentDate());
     QVERIFY(!p->boolean("PE_TERMINEE"));
     QVERIFY(btnSupprimerQualitePeriode->isEnabled());
-    QTest::mouseClick(child<QPushButton>(m_page, "btnTerminer"), Qt::LeftButton);
+    // "Terminer" asks first, saying how many periods it closes.
+    ScriptedPromptsGuard prompts;
+    prompts->questionAnswers = {false, true};
+    auto *btnTerminer = child<QPushButton>(m_page, "btnTerminer");
+    QTest::mouseClick(btnTerminer, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("question"));
+    QCOMPARE(prompts->asked.at(0).text,
+             QStringLiteral("Voulez-vous réellement terminer les 2 périodes en cours ? Elles ne "
+                            "seront plus prises en compte lors des calculs."));
+    QVERIFY(!p->valueAt(0, "PE_TERMINEE").toBool());
+    QVERIFY(!p->valueAt(1, "PE_TERMINEE").toBool());
+    QTest::mouseClick(btnTerminer, Qt::LeftButton);
     QVERIFY(p->valueAt(0, "PE_TERMINEE").toBool());
     QVERIFY(p->valueAt(1, "PE_TERMINEE").toBool());
     QCOMPARE(p->currentRow(), 1);
-    ScriptedPromptsGuard prompts;
+    prompts->clear();
+    QTest::mouseClick(btnTerminer, Qt::LeftButton);
+    QCOMPARE(prompts->asked.size(), 1);
+    QCOMPARE(prompts->asked.at(0).kind, QStringLiteral("information"));
+    QCOMPARE(prompts->asked.at(0).text, QStringLiteral("Toutes les périodes sont déjà terminées."));
+    prompts->clear();
     prompts->questionAnswers = {false, true};
     QTest::mouseClick(btnSupprimerQualitePeriode, Qt::LeftButton);
     QCOMPARE(prompts->asked.at(0).text,

@@ -270,6 +270,17 @@ private slots:
         QCOMPARE(page1.size(), QSize(1240, 1754)); // A4 at 150 dpi
         QVERIFY(page1.pixelColor(620, 877) == Qt::white);
 
+        // A document of one page keeps the name asked for.
+        Layout seule;
+        seule.add(row(QStringLiteral("une ligne")));
+        const Document unePage = seule.finish(QStringLiteral("Essai"), QStringLiteral("seule"));
+        QCOMPARE(unePage.pageCount(), 1);
+        written.clear();
+        QVERIFY(writeDocument(unePage, dir.filePath(QStringLiteral("seule.png")), &written, &error));
+        QCOMPARE(written, QStringList {dir.filePath(QStringLiteral("seule.png"))});
+        QVERIFY(!QImage(dir.filePath(QStringLiteral("seule.png"))).isNull());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("seule-1.png"))));
+
         written.clear();
         QVERIFY(writeDocument(doc, dir.filePath(QStringLiteral("essai.tif")), &written, &error));
         QVERIFY(QImage(written.last()).width() == 1240);

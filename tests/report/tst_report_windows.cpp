@@ -191,7 +191,14 @@ private slots:
         // the PDF, once written, is opened with the desktop's viewer
         QCOMPARE(prompts->asked.at(1).kind, QStringLiteral("openDocument"));
         QCOMPARE(prompts->asked.at(1).text, dir.filePath(QStringLiteral("essai.pdf")));
-        QVERIFY(prompts->messages().isEmpty());
+        // A document of several pages is written as one image a page, and says so.
+        const int pages = preview.document().pageCount();
+        QVERIFY(pages > 1);
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("essai.png"))));
+        QCOMPARE(prompts->messages(),
+                 QStringList {QStringLiteral("Une image par page a été écrite : %1 fichiers, de "
+                                             "« essai-1.png » à « essai-%1.png ».")
+                                  .arg(pages)});
 
         prompts->asked.clear();
         child<QAction>(&preview, "actImprimer")->trigger(); // cancelled in the print dialog

@@ -270,15 +270,20 @@ private slots:
         ajouteEtape(qualite(), deux, 1, 1, 1);
         ajouteEtape(qualite(), deux, 1, 2, 3);
         ajouteEtape(qualite(), ajouteNc(qualite(), 40, fin.addDays(1)), 1, 1, 1); // after
-        ajouteNc(qualite(), 41, debut); // no step: not listed
-        ajouteEtape(qualite(), ajouteNc(qualite(), 42, debut), 0, 0, 0); // empty step: not listed
+        ajouteNc(qualite(), 41, debut); // no step yet: listed with empty cells
+        ajouteEtape(qualite(), ajouteNc(qualite(), 42, debut), 0, 0, 0); // an empty step
         const qint64 periode = ajoutePeriode(qualite(), debut.toString(Qt::ISODate), fin.toString(Qt::ISODate));
 
         QString error;
         const auto liste = chargeListePeriode(qualite(), periode, &error);
         QVERIFY2(liste, qPrintable(error));
-        QCOMPARE(liste->lignes.size(), 40);
-        QCOMPARE(liste->lignes.last().numero, 39);
+        QCOMPARE(liste->lignes.size(), 42);
+        QCOMPARE(liste->nombreNc(), 41);
+        QCOMPARE(liste->nombreEtapes(), 41);
+        QCOMPARE(liste->lignes.last().numero, 42);
+        QCOMPARE(liste->lignes.at(40).numero, 41);
+        QCOMPARE(liste->lignes.at(40).etape, QString());
+        QCOMPARE(liste->lignes.at(41).description, QString());
         const Document doc = listeNonConformites(*liste, Edition);
         QCOMPARE(doc.pageCount(), 2);
         const QString entete = QStringLiteral("LISTE DES NON-CONFORMITÉS - Période du 01/01/2026 au "
@@ -288,14 +293,66 @@ private slots:
         QCOMPARE(page, 0);
         QVERIFY(trouve(doc, entete.arg(2), &page));
         QCOMPARE(page, 1);
-        QVERIFY(trouve(doc, QStringLiteral("40 non-conformité(s)"), &page));
+        QVERIFY(trouve(doc, QStringLiteral("41 non-conformité(s), 41 étape(s)"), &page));
         QCOMPARE(page, 1);
         QCOMPARE(compte(doc, QStringLiteral("39")), 2);
+        QCOMPARE(compte(doc, QStringLiteral("41")), 1);
+        QCOMPARE(compte(doc, QStringLiteral("42")), 1);
         QVERIFY(!trouve(doc, QStringLiteral("40")));
         const Item *numero = trouve(doc, QStringLiteral("1"));
         QVERIFY(numero->style.bold);
         QVERIFY(numero->align & Qt::AlignRight);
         QCOMPARE(numero->rect, QRectF(10, 10 + 18, 10, 7));
+    }
+
+    // A period whose steps are incomplete: every non-conformity is listed
+    // and counted once, the steps counted apart.
+    void periodListCountsNonConformitiesNotRows()
+    {
+        const QDate mars(2026, 3, 1);
+        const qint64 a = ajouteNc(qualite(), 1, mars);
+        ajouteEtape(qualite(), a, 1, 1, 1);
+        ajouteEtape(qualite(), a, 1, 2, 3);
+        ajouteEtape(qualite(), a, 1, 1, 0); // no description
+        ajouteEtape(qualite(), ajouteNc(qualite(), 2, mars.addDays(3)), 1, 0, 0);
+        ajouteNc(qualite(), 3, mars.addDays(4));
+        ajouteEtape(qualite(), ajouteNc(qualite(), 4, mars.addDays(5)), 999, 999, 999);
+        ajouteEtape(qualite(), ajouteNc(qualite(), 5, mars.addDays(30)), 1, 1, 1);
+        const qint64 periode = ajoutePeriode(qualite(), QStringLiteral("2026-03-01"),
+                                             QStringLiteral("2026-03-31"));
+        const auto liste = chargeListePeriode(qualite(), periode);
+        QVERIFY(liste);
+        QCOMPARE(liste->nombreNc(), 5);
+        QCOMPARE(liste->nombreEtapes(), 6);
+        QCOMPARE(liste->lignes.size(), 7);
+        const Document doc = listeNonConformites(*liste, Edition);
+        QVERIFY(trouve(doc, QStringLiteral("5 non-conformité(s), 6 étape(s)")));
+        for (const char *n : {"2", "3", "4", "5"})
+            QCOMPARE(compte(doc, QString::fromLatin1(n)), 1);
+    }
+
+    // "Autre" as a step's description prints with its text, on the sheet and
+    // in the period's list.
+    void descriptionAutrePrintsItsText()
+    {
+        QVERIFY(exec(qualite(), QStringLiteral("Insert into Description (DE_COMPTEUR, DE_NOM, "
+                                               "DE_POINT) values (950, 'Autre', 1)")));
+        const qint64 nc = ajouteNc(qualite(), 1, QDate(2026, 3, 2));
+        QVERIFY(exec(qualite(),
+                     QStringLiteral("Insert into Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
+                                    "EN_DESCRIPTION, EN_DESCRIPTION_AUTRE) values (?, 1, 1, 950, "
+                                    "'Seringue non étiquetée')"),
+                     {nc}));
+        const QString attendu = QStringLiteral("Autre : Seringue non étiquetée");
+        const auto fiche = chargeFicheNc(m_dm->dbMain(), qualite(), nc);
+        QVERIFY(fiche);
+        QCOMPARE(fiche->etapes.first().description, attendu);
+        QVERIFY(trouve(ficheNonConformite(*fiche, Edition, QString()), attendu));
+        const qint64 periode = ajoutePeriode(qualite(), QStringLiteral("2026-03-01"),
+                                             QStringLiteral("2026-03-31"));
+        const auto liste = chargeListePeriode(qualite(), periode);
+        QVERIFY(liste);
+        QVERIFY(trouve(listeNonConformites(*liste, Edition), attendu));
     }
 
     void periodWithoutRowsPrintsTheCount()
@@ -305,7 +362,7 @@ private slots:
         QVERIFY(liste);
         const Document doc = listeNonConformites(*liste, Edition);
         QCOMPARE(doc.pageCount(), 1);
-        QVERIFY(trouve(doc, QStringLiteral("0 non-conformité(s)")));
+        QVERIFY(trouve(doc, QStringLiteral("0 non-conformité(s), 0 étape(s)")));
     }
 
     void periodLackingADateIsNotPrinted_data()
@@ -330,6 +387,23 @@ private slots:
         QCOMPARE(error, message);
         QCOMPARE(motifListeImpossible(false, {}, {}),
                  QStringLiteral("La liste des non-conformités ne peut être imprimée : aucune période n'est sélectionnée."));
+    }
+
+    // A decision written on two lines makes its row grow: the next row
+    // starts under it.
+    void stageListRowsGrowWithTheDecision()
+    {
+        const QVector<EtapeImprimee> arbre {
+            {QStringLiteral("Étape"),
+             {{QStringLiteral("Point"),
+               {{QStringLiteral("Courte"), 2}, {QStringLiteral("Suivante"), 0}}}}}};
+        const Document doc = listeEtapes(arbre, Edition);
+        const Item *decision = trouve(doc, QStringLiteral("Préparation administrée"));
+        const Item *suivante = trouve(doc, QStringLiteral("Suivante"));
+        QVERIFY(decision && suivante);
+        QVERIFY(decision->lines.size() >= 2);
+        QVERIFY(decision->rect.height() + 0.01 >= decision->lines.size() * decision->lineHeight);
+        QVERIFY(suivante->rect.top() + 0.01 >= decision->rect.bottom());
     }
 
     void stagesAreNestedWithTheirDecisions()
@@ -383,7 +457,30 @@ private slots:
                                    QString::number(nc), QStringLiteral("--out"),
                                    out.filePath(QStringLiteral("fiche.png"))});
         QVERIFY2(s.code == 0, qPrintable(s.err));
-        QVERIFY(QFile::exists(out.filePath(QStringLiteral("fiche-1.png"))));
+        // One page: the name asked for.
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("fiche.png"))));
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("fiche-1.png"))));
+        QCOMPARE(s.out.trimmed(), QDir::toNativeSeparators(out.filePath(QStringLiteral("fiche.png"))));
+
+        // By the number the register shows.
+        s = olmuCli(m_dir.path(), {QStringLiteral("report"), QStringLiteral("sheet"),
+                                   QStringLiteral("--number"), QStringLiteral("3"),
+                                   QStringLiteral("--out"), out.filePath(QStringLiteral("n3.pdf"))});
+        QVERIFY2(s.code == 0, qPrintable(s.err));
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("n3.pdf"))));
+        s = olmuCli(m_dir.path(), {QStringLiteral("report"), QStringLiteral("sheet"),
+                                   QStringLiteral("--number"), QStringLiteral("4"),
+                                   QStringLiteral("--out"), out.filePath(QStringLiteral("n4.pdf"))});
+        QCOMPARE(s.code, 1);
+        QVERIFY2(s.err.trimmed().endsWith(QStringLiteral("Aucune non-conformité ne porte le numéro 4.")),
+                 qPrintable(s.err));
+        ajouteNc(qualite(), 3, QDate(2026, 2, 3));
+        s = olmuCli(m_dir.path(), {QStringLiteral("report"), QStringLiteral("sheet"),
+                                   QStringLiteral("--number"), QStringLiteral("3"),
+                                   QStringLiteral("--out"), out.filePath(QStringLiteral("n3b.pdf"))});
+        QCOMPARE(s.code, 1);
+        QVERIFY2(s.err.contains(QStringLiteral("Plusieurs non-conformités portent le numéro 3")),
+                 qPrintable(s.err));
 
         s = olmuCli(m_dir.path(), {QStringLiteral("report"), QStringLiteral("period"),
                                    QString::number(periode), QStringLiteral("--out"),

@@ -93,6 +93,30 @@ private slots:
         QCOMPARE(good, ok);
     }
 
+    void dateSiecleProche_data()
+    {
+        QTest::addColumn<int>("annee");
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QDate>("expected");
+        const QDate today(2026, 12, 14);
+        QTest::newRow("70 typed in 2026: 2070 is nearer than 1970") << 70 << today
+                                                                    << QDate(2070, 3, 5);
+        QTest::newRow("30 typed in 2026: 2030") << 30 << today << QDate(2030, 3, 5);
+        QTest::newRow("26: this year") << 26 << today << QDate(2026, 3, 5);
+        QTest::newRow("99 typed in 2026: 1999") << 99 << today << QDate(1999, 3, 5);
+        QTest::newRow("01 typed in 1998: 2001") << 1 << QDate(1998, 6, 1) << QDate(2001, 3, 5);
+        QTest::newRow("80 typed in 2026: 1980 is nearer than 2080") << 80 << today
+                                                                    << QDate(1980, 3, 5);
+    }
+
+    void dateSiecleProche()
+    {
+        QFETCH(int, annee);
+        QFETCH(QDate, today);
+        QFETCH(QDate, expected);
+        QCOMPARE(olmu::dateSiecleProche(5, 3, annee, today), expected);
+    }
+
     void supprimeFin()
     {
         QCOMPARE(SupprimeFin(QStringLiteral("100 - 50 - "), 3), QStringLiteral("100 - 50"));
