@@ -18,7 +18,27 @@ constexpr Command Commands[] = {
     {"backup", 0, false},         {"restore", 1, false},       {"register", OwnOptions, false},
     {"upload", OwnOptions, false}, {"update", OwnOptions, false}, {"report", OwnOptions, false},
     {"export", OwnOptions, false}, {"analyse", OwnOptions, false},
+    {"compare", OwnOptions, false}, {"sensitivity", OwnOptions, false},
 };
+
+// Flags a command with a fixed number of arguments takes besides --json.
+struct Flag
+{
+    const char *command;
+    const char *flag;
+};
+constexpr Flag Flags[] = {
+    {"cost", "--detail"},
+};
+
+bool isFlagOf(const QString &command, const QString &arg)
+{
+    for (const Flag &f : Flags) {
+        if (command == QLatin1String(f.command) && arg == QLatin1String(f.flag))
+            return true;
+    }
+    return false;
+}
 
 const Command *findCommand(const QString &name)
 {
@@ -34,7 +54,7 @@ const Command *findCommand(const QString &name)
 QString usage()
 {
     return QStringLiteral("Usage : olmu-cli [--data DOSSIER] open\n"
-                          "        olmu-cli [--data DOSSIER] cost ID [--json]\n"
+                          "        olmu-cli [--data DOSSIER] cost ID [--json] [--detail]\n"
                           "        olmu-cli [--data DOSSIER] periods [--json]\n"
                           "        olmu-cli [--data DOSSIER] backup\n"
                           "        olmu-cli [--data DOSSIER] restore FICHIER\n"
@@ -45,6 +65,8 @@ QString usage()
                           "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
                           "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
                           "                 [--filter ...] [--json|--csv]\n"
+                          "        olmu-cli [--data DOSSIER] compare ID ID [ID...] [--json]\n"
+                          "        olmu-cli [--data DOSSIER] sensitivity ID [--step 10] [--json]\n"
                           "        olmu-cli --help\n");
 }
 
@@ -120,6 +142,7 @@ CliArgs lisArguments(const QStringList &args)
             return readOwnOptions(args, word);
     }
     CliArgs r;
+    const QString word = commandWord(args);
     bool dataGiven = false;
     bool optionsEnded = false;
     QStringList words;
@@ -156,6 +179,9 @@ CliArgs lisArguments(const QStringList &args)
                 fail(QStringLiteral("Le nom du dossier de données est vide."));
             dataGiven = true;
             r.dataDir = value;
+        } else if (isFlagOf(word, a)) {
+            if (!r.options.contains(a))
+                r.options << a;
         } else {
             fail(QStringLiteral("Option inconnue : %1").arg(a));
         }

@@ -39,6 +39,8 @@ const Entry Commands[] = {
     {"report", runReport, Both, {}},
     {"export", runExport, Quality, {}},
     {"analyse", runAnalyse, Quality, {}},
+    {"compare", runCompare, Main, {}},
+    {"sensitivity", runSensitivity, Main, {}},
 };
 
 // Opens what `entry` needs; false with the message in `error`.
@@ -93,6 +95,7 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
     QStringList commandArgs = line.arguments;
     if (line.json)
         commandArgs << QStringLiteral("--json");
+    commandArgs << line.options;
 
     int rc = 1;
     if (entry->files == None) {
