@@ -1,6 +1,7 @@
 #include "costing/Comparaison.h"
 
 #include <QSet>
+#include <QSqlQuery>
 #include <cmath>
 
 namespace olmu {
@@ -47,6 +48,19 @@ double figureComparaison(const ResultatsCout &r, int ligne)
 bool ligneEnPreparations(int ligne)
 {
     return ligne == int(LigneComparaison::Preparations);
+}
+
+QList<CalculChoisissable> CalculsChoisissables(const QSqlDatabase &db)
+{
+    QList<CalculChoisissable> out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("Select CA_COMPTEUR, CA_TITRE, CA_VEROUILLE, CA_PASSE from Calcul "
+                               "order by CA_COMPTEUR")))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString(),
+                    !q.value(2).isNull() && q.value(2).toLongLong() != 0, q.value(3).toString()});
+    return out;
 }
 
 std::optional<QList<ResultatsCout>> CompareCalculs(const QSqlDatabase &db,

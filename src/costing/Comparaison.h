@@ -33,6 +33,16 @@ double figureComparaison(const ResultatsCout &r, int ligne);
 // True for the row counted in preparations rather than in euros.
 bool ligneEnPreparations(int ligne);
 
+// A calculation that may be chosen, in the list's stored order.
+struct CalculChoisissable
+{
+    qint64 cle = 0; // CA_COMPTEUR
+    QString titre;
+    bool verrouille = false; // CA_VEROUILLE not 0: its figures need its password
+    QString passe; // CA_PASSE as stored
+};
+QList<CalculChoisissable> CalculsChoisissables(const QSqlDatabase &db);
+
 // Computes each calculation, in the order given, exactly as a cost run does.
 // Nothing when fewer than two or more than six are given, one is given twice
 // or one does not exist (`error` holds the French message).

@@ -140,9 +140,10 @@ constexpr Composante composantesEquipe[3] = {
 class Chargeur
 {
 public:
-    Chargeur(const QSqlDatabase &db, qint64 calcul)
+    Chargeur(const QSqlDatabase &db, qint64 calcul, bool ecrit)
         : m_db(db)
         , m_calcul(calcul)
+        , m_ecrit(ecrit)
     { }
 
     std::optional<EntreesCalcul> run(QString *error);
@@ -157,6 +158,7 @@ private:
 
     QSqlDatabase m_db;
     qint64 m_calcul;
+    bool m_ecrit; // the grid fix-up is written
     qint64 m_grille = 0;
     QString m_colonne;
     QString m_erreur;
@@ -189,7 +191,9 @@ std::optional<EntreesCalcul> Chargeur::run(QString *error)
     // an empty grid means the national one.
     const QVariant grille = q.value(QStringLiteral("CA_GRILLE"));
     m_grille = entier(grille);
-    if (grille.isNull() || (m_calcul == 1 && m_grille != 0)) {
+    if ((grille.isNull() || (m_calcul == 1 && m_grille != 0)) && !m_ecrit) {
+        m_grille = 0;
+    } else if (grille.isNull() || (m_calcul == 1 && m_grille != 0)) {
         QSqlQuery fix(m_db);
         fix.prepare(QStringLiteral("Update Calcul set CA_GRILLE=0 Where CA_COMPTEUR=:CA_COMPTEUR"));
         fix.bindValue(QStringLiteral(":CA_COMPTEUR"), m_calcul);
@@ -346,8 +350,45 @@ const std::array<FraisFonctionnement, NombreFrais> &fraisFonctionnement()
 
 std::optional<EntreesCalcul> ChargeEntrees(const QSqlDatabase &db, qint64 calcul, QString *error)
 {
-    Chargeur c(db, calcul);
+    Chargeur c(db, calcul, true);
     return c.run(error);
+}
+
+std::optional<EntreesCalcul> LitEntrees(const QSqlDatabase &db, qint64 calcul, QString *error)
+{
+    Chargeur c(db, calcul, false);
+    return c.run(error);
+}
+
+namespace {
+
+std::optional<LigneCout> coutLigne(const QSqlDatabase &db, qint64 calcul, qint64 ligne,
+                                   const QList<Composante> &composantes)
+{
+    const std::optional<EntreesCalcul> e = LitEntrees(db, calcul);
+    if (!e || ligne <= 0)
+        return std::nullopt;
+    const ResultatsCout r = CalculeResultats(*e);
+    for (const LigneCout &l : r.lignes) {
+        if (l.compteur == ligne && composantes.contains(l.composante))
+            return l;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LigneCout> CoutLigneMateriel(const QSqlDatabase &db, qint64 calcul, qint64 ligne)
+{
+    return coutLigne(db, calcul, ligne,
+                     {Composante::MaterielProduction, Composante::MaterielAssocie,
+                      Composante::MaterielPrevention});
+}
+
+std::optional<LigneCout> CoutLigneEquipe(const QSqlDatabase &db, qint64 calcul, Equipe equipe,
+                                         qint64 ligne)
+{
+    return coutLigne(db, calcul, ligne, {composantesEquipe[int(equipe)]});
 }
 
 ResultatsCout CalculeResultats(const EntreesCalcul &e)

@@ -207,6 +207,11 @@ struct EntreesCalcul
 std::optional<EntreesCalcul> ChargeEntrees(const QSqlDatabase &db, qint64 calcul,
                                            QString *error = nullptr);
 
+// The same without writing anything: the grid fix-up is applied to the
+// values read only (for a figure shown while the user edits).
+std::optional<EntreesCalcul> LitEntrees(const QSqlDatabase &db, qint64 calcul,
+                                        QString *error = nullptr);
+
 // The computation proper, on values already read.
 ResultatsCout CalculeResultats(const EntreesCalcul &entrees);
 
@@ -214,6 +219,13 @@ ResultatsCout CalculeResultats(const EntreesCalcul &entrees);
 // calculation does not exist (`error` then holds the French message).
 std::optional<ResultatsCout> CalculeResultats(const QSqlDatabase &db, qint64 calcul,
                                               QString *error = nullptr);
+
+// The own cost of one stored line of calculation `calcul`, computed without
+// writing: an equipment line (MA_COMPTEUR) or a staff line of a team. Nothing
+// when the line does not count (unknown type letter, post not in the grid).
+std::optional<LigneCout> CoutLigneMateriel(const QSqlDatabase &db, qint64 calcul, qint64 ligne);
+std::optional<LigneCout> CoutLigneEquipe(const QSqlDatabase &db, qint64 calcul, Equipe equipe,
+                                         qint64 ligne);
 
 // Computes the data module's current calculation, after posting the pending
 // edits of the establishment, the calculation and its line tables.
