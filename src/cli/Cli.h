@@ -22,7 +22,7 @@ struct Context
 };
 
 int runOpen(Context &ctx); // olmu-cli open
-int runCost(Context &ctx); // olmu-cli cost ID [--json]
+int runCost(Context &ctx); // olmu-cli cost ID [--json] [--detail]
 int runPeriods(Context &ctx); // olmu-cli periods [--json]
 int runBackup(Context &ctx); // olmu-cli backup
 int runRestore(Context &ctx); // olmu-cli restore FILE (dm is null: nothing is opened)
@@ -37,6 +37,8 @@ int runRegister(Context &ctx); // olmu-cli register
 int runUpload(Context &ctx); // olmu-cli upload
 int runUpdate(Context &ctx); // olmu-cli update --check (dm is null)
 int runImport(Context &ctx); // olmu-cli import FILE [--sheet ...] [--mapping ...] [--dry-run] [--json]
+int runCompare(Context &ctx); // olmu-cli compare ID ID [ID...] [--json]
+int runSensitivity(Context &ctx); // olmu-cli sensitivity ID [--step 10] [--json]
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

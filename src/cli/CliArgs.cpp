@@ -19,7 +19,27 @@ constexpr Command Commands[] = {
     {"upload", OwnOptions, false}, {"update", OwnOptions, false}, {"report", OwnOptions, false},
     {"export", OwnOptions, false}, {"analyse", OwnOptions, false},
     {"import", OwnOptions, false},
+    {"compare", OwnOptions, false}, {"sensitivity", OwnOptions, false},
 };
+
+// Flags a command with a fixed number of arguments takes besides --json.
+struct Flag
+{
+    const char *command;
+    const char *flag;
+};
+constexpr Flag Flags[] = {
+    {"cost", "--detail"},
+};
+
+bool isFlagOf(const QString &command, const QString &arg)
+{
+    for (const Flag &f : Flags) {
+        if (command == QLatin1String(f.command) && arg == QLatin1String(f.flag))
+            return true;
+    }
+    return false;
+}
 
 const Command *findCommand(const QString &name)
 {
@@ -35,7 +55,7 @@ const Command *findCommand(const QString &name)
 QString usage()
 {
     return QStringLiteral("Usage : olmu-cli [--data DOSSIER] open\n"
-                          "        olmu-cli [--data DOSSIER] cost ID [--json]\n"
+                          "        olmu-cli [--data DOSSIER] cost ID [--json] [--detail]\n"
                           "        olmu-cli [--data DOSSIER] periods [--json]\n"
                           "        olmu-cli [--data DOSSIER] backup\n"
                           "        olmu-cli [--data DOSSIER] restore FICHIER\n"
@@ -48,6 +68,8 @@ QString usage()
                           "                 [--filter ...] [--json|--csv]\n"
                           "        olmu-cli [--data DOSSIER] import FICHIER [--sheet FEUILLE]\n"
                           "                 [--mapping CORRESPONDANCE.json] [--dry-run] [--json]\n"
+                          "        olmu-cli [--data DOSSIER] compare ID ID [ID...] [--json]\n"
+                          "        olmu-cli [--data DOSSIER] sensitivity ID [--step 10] [--json]\n"
                           "        olmu-cli --help\n");
 }
 
@@ -123,6 +145,7 @@ CliArgs lisArguments(const QStringList &args)
             return readOwnOptions(args, word);
     }
     CliArgs r;
+    const QString word = commandWord(args);
     bool dataGiven = false;
     bool optionsEnded = false;
     QStringList words;
@@ -159,6 +182,9 @@ CliArgs lisArguments(const QStringList &args)
                 fail(QStringLiteral("Le nom du dossier de données est vide."));
             dataGiven = true;
             r.dataDir = value;
+        } else if (isFlagOf(word, a)) {
+            if (!r.options.contains(a))
+                r.options << a;
         } else {
             fail(QStringLiteral("Option inconnue : %1").arg(a));
         }

@@ -1,58 +1,13 @@
-// olmu-cli cost ID [--json]: the cost of one preparation for a stored calculation.
+// olmu-cli cost ID [--json] [--detail]: the cost of one preparation for a stored calculation.
 #include "cli/Cli.h"
+#include "cli/CliJson.h"
 #include "costing/CostComputation.h"
 #include "storage/GCode.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonValue>
 
 namespace olmu::cli {
 
 namespace {
-
-// JSON written in the order the keys are documented (QJsonObject would sort
-// them); scalars are encoded by QJsonDocument, numbers with full precision.
-class Json
-{
-public:
-    static QByteArray scalaire(const QJsonValue &v)
-    {
-        const QByteArray a = QJsonDocument(QJsonArray {v}).toJson(QJsonDocument::Compact);
-        return a.mid(1, a.size() - 2);
-    }
-    static QByteArray nombre(double v) { return scalaire(QJsonValue(v)); }
-    static QByteArray entier(qint64 v) { return scalaire(QJsonValue(v)); }
-    static QByteArray texte(const QString &v) { return scalaire(QJsonValue(v)); }
-    static QByteArray booleen(bool v) { return v ? "true" : "false"; }
-
-    using Membres = QList<QPair<QByteArray, QByteArray>>;
-    static QByteArray objet(const Membres &membres, int niveau)
-    {
-        if (membres.isEmpty())
-            return "{}";
-        const QByteArray retrait(4 * (niveau + 1), ' ');
-        QByteArray out = "{\n";
-        for (int i = 0; i < membres.size(); ++i) {
-            out += retrait + texte(QString::fromUtf8(membres.at(i).first)) + ": "
-                + membres.at(i).second;
-            out += i + 1 < membres.size() ? ",\n" : "\n";
-        }
-        return out + QByteArray(4 * niveau, ' ') + '}';
-    }
-    static QByteArray tableau(const QList<QByteArray> &elements, int niveau)
-    {
-        if (elements.isEmpty())
-            return "[]";
-        const QByteArray retrait(4 * (niveau + 1), ' ');
-        QByteArray out = "[\n";
-        for (int i = 0; i < elements.size(); ++i) {
-            out += retrait + elements.at(i);
-            out += i + 1 < elements.size() ? ",\n" : "\n";
-        }
-        return out + QByteArray(4 * niveau, ' ') + ']';
-    }
-};
 
 QByteArray lignesMateriel(const QList<LigneMateriel> &lignes, int niveau)
 {
@@ -78,7 +33,19 @@ QByteArray lignesPersonnel(const QList<LignePersonnel> &lignes, int niveau)
     return Json::tableau(a, niveau);
 }
 
-QByteArray versJson(const ResultatsCout &r)
+QByteArray lignesDetail(const ResultatsCout &r, int niveau)
+{
+    QList<QByteArray> a;
+    for (const LigneCout &l : r.lignes)
+        a.append(Json::objet({{"composante", Json::texte(cleComposante(l.composante))},
+                              {"libelle", Json::texte(l.libelle)},
+                              {"montant", Json::nombre(l.montant)},
+                              {"part", l.part ? Json::nombre(*l.part) : QByteArray("null")}},
+                             niveau + 1));
+    return Json::tableau(a, niveau);
+}
+
+QByteArray versJson(const ResultatsCout &r, bool detail)
 {
     Json::Membres composantes;
     Json::Membres parts;
@@ -96,8 +63,7 @@ QByteArray versJson(const ResultatsCout &r)
         {"personnel_controle", lignesPersonnel(r.controle, 2)},
         {"personnel_prevention", lignesPersonnel(r.prevention, 2)},
     };
-    return Json::objet(
-               {
+    Json::Membres membres = {
                    {"calcul", Json::entier(r.calcul)},
                    {"titre", Json::texte(r.titre)},
                    {"composantes", Json::objet(composantes, 1)},
@@ -112,9 +78,26 @@ QByteArray versJson(const ResultatsCout &r)
                    {"coherent", Json::booleen(r.coherent)},
                    {"message", Json::texte(r.message)},
                    {"resume", Json::objet(resume, 1)},
-               },
-               0)
-        + '\n';
+    };
+    if (detail)
+        membres.append({"lignes", lignesDetail(r, 1)});
+    return Json::objet(membres, 0) + '\n';
+}
+
+void ecritDetail(QTextStream &out, const ResultatsCout &r)
+{
+    out << '\n' << "Détail par ligne" << '\n';
+    for (Composante c : toutesComposantes()) {
+        out << titreComposante(c) << '\n';
+        for (const LigneCout &l : r.lignes) {
+            if (l.composante != c)
+                continue;
+            out << "    " << l.libelle << " : " << formatMonnaie(l.montant);
+            if (l.part)
+                out << " (" << formatDecimal2(*l.part) << " %)";
+            out << '\n';
+        }
+    }
 }
 
 void ecritTexte(QTextStream &out, const ResultatsCout &r)
@@ -186,10 +169,13 @@ void ecritTexte(QTextStream &out, const ResultatsCout &r)
 int runCost(Context &ctx)
 {
     bool json = false;
+    bool detail = false;
     QString id;
     for (const QString &a : ctx.args) {
         if (a == QLatin1String("--json"))
             json = true;
+        else if (a == QLatin1String("--detail"))
+            detail = true;
         else if (id.isEmpty())
             id = a;
         else
@@ -198,7 +184,7 @@ int runCost(Context &ctx)
     bool ok = false;
     const qint64 calcul = id.toLongLong(&ok);
     if (!ok) {
-        ctx.err << "Usage : olmu-cli [--data DOSSIER] cost ID [--json]\n";
+        ctx.err << "Usage : olmu-cli [--data DOSSIER] cost ID [--json] [--detail]\n";
         return 1;
     }
     QString error;
@@ -207,10 +193,13 @@ int runCost(Context &ctx)
         ctx.err << error << '\n';
         return 1;
     }
-    if (json)
-        ctx.out << QString::fromUtf8(versJson(*r));
-    else
+    if (json) {
+        ctx.out << QString::fromUtf8(versJson(*r, detail));
+    } else {
         ecritTexte(ctx.out, *r);
+        if (detail)
+            ecritDetail(ctx.out, *r);
+    }
     return 0;
 }
 

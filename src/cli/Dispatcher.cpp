@@ -42,6 +42,8 @@ const Entry Commands[] = {
     {"export", runExport, Quality, {}},
     {"analyse", runAnalyse, Quality, {}},
     {"import", runImport, Quality, {}},
+    {"compare", runCompare, Main, {}},
+    {"sensitivity", runSensitivity, Main, {}},
 };
 
 // Opens what `entry` needs; false with the message in `error`.
@@ -96,6 +98,7 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
     QStringList commandArgs = line.arguments;
     if (line.json)
         commandArgs << QStringLiteral("--json");
+    commandArgs << line.options;
 
     int rc = 1;
     if (entry->files == None) {

@@ -3,7 +3,7 @@
 #include "storage/Datas_dmd.h"
 #include "storage/GCode.h"
 
-#include <QSet>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -125,73 +125,93 @@ struct TableEquipe
     bool grillePersonnalisee; // honours CA_GRILLE
 };
 
-constexpr TableEquipe equipePersonnel {"Personnel", "PE", true};
-constexpr TableEquipe equipeControle {"Controle", "CO", false};
-constexpr TableEquipe equipePrevention {"Prevention", "PR", false};
+constexpr TableEquipe tablesEquipe[3] = {
+    {"Personnel", "PE", true},
+    {"Controle", "CO", false},
+    {"Prevention", "PR", false},
+};
 
-class Calculateur
+constexpr Composante composantesEquipe[3] = {
+    Composante::PersonnelPreparation,
+    Composante::PersonnelControle,
+    Composante::PersonnelPrevention,
+};
+
+class Chargeur
 {
 public:
-    Calculateur(const QSqlDatabase &db, qint64 calcul)
+    Chargeur(const QSqlDatabase &db, qint64 calcul, bool ecrit)
         : m_db(db)
         , m_calcul(calcul)
+        , m_ecrit(ecrit)
     { }
 
-    std::optional<ResultatsCout> run(QString *error);
+    std::optional<EntreesCalcul> run(QString *error);
 
 private:
-    QList<LignePersonnel> equipe(const TableEquipe &t, double *total);
-    void coutPoste(const TableEquipe &t, qint64 poste, qint64 *nombre, double *cout);
-    QString pourcentages(const TableEquipe &t, qint64 poste);
-    bool fail(const QSqlQuery &q, QString *error)
+    bool equipe(int i, EntreesCalcul &e);
+    bool echec(const QSqlQuery &q)
     {
-        if (error)
-            *error = q.lastError().text();
+        m_erreur = q.lastError().text();
         return false;
     }
 
     QSqlDatabase m_db;
     qint64 m_calcul;
+    bool m_ecrit; // the grid fix-up is written
     qint64 m_grille = 0;
     QString m_colonne;
     QString m_erreur;
 };
 
-std::optional<ResultatsCout> Calculateur::run(QString *error)
+std::optional<EntreesCalcul> Chargeur::run(QString *error)
 {
-    ResultatsCout r;
-    r.calcul = m_calcul;
+    EntreesCalcul e;
+    e.calcul = m_calcul;
+    const auto fin = [&]() -> std::optional<EntreesCalcul> {
+        if (error)
+            *error = m_erreur;
+        return std::nullopt;
+    };
 
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("Select * from Calcul Where CA_COMPTEUR=:CA_COMPTEUR"));
     q.bindValue(QStringLiteral(":CA_COMPTEUR"), m_calcul);
     if (!q.exec()) {
-        fail(q, error);
-        return std::nullopt;
+        echec(q);
+        return fin();
     }
     if (!q.next()) {
-        if (error)
-            *error = QStringLiteral("Le calcul n° %1 n'existe pas.").arg(m_calcul);
-        return std::nullopt;
+        m_erreur = QStringLiteral("Le calcul n° %1 n'existe pas.").arg(m_calcul);
+        return fin();
     }
-    r.titre = q.value(QStringLiteral("CA_TITRE")).toString();
+    e.titre = q.value(QStringLiteral("CA_TITRE")).toString();
 
-    // 1. The establishment's own calculation always uses the national grid;
+    // The establishment's own calculation always uses the national grid;
     // an empty grid means the national one.
     const QVariant grille = q.value(QStringLiteral("CA_GRILLE"));
     m_grille = entier(grille);
-    if (grille.isNull() || (m_calcul == 1 && m_grille != 0)) {
+    if ((grille.isNull() || (m_calcul == 1 && m_grille != 0)) && !m_ecrit) {
+        m_grille = 0;
+    } else if (grille.isNull() || (m_calcul == 1 && m_grille != 0)) {
         QSqlQuery fix(m_db);
         fix.prepare(QStringLiteral("Update Calcul set CA_GRILLE=0 Where CA_COMPTEUR=:CA_COMPTEUR"));
         fix.bindValue(QStringLiteral(":CA_COMPTEUR"), m_calcul);
         if (!fix.exec()) {
-            fail(fix, error);
-            return std::nullopt;
+            echec(fix);
+            return fin();
         }
         m_grille = 0;
     }
 
     const auto valeur = [&](const char *field) { return nombre(q.value(QLatin1String(field))); };
+    for (int i = 0; i < NombreFrais; ++i)
+        e.frais[size_t(i)] = valeur(fraisFonctionnement()[size_t(i)].champ);
+    e.surface = valeur("CA_FT_SURFACE");
+    e.preparations = double(entier(q.value(QStringLiteral("CA_PREP_ETA"))));
+    e.preparationsExternalisees = entier(q.value(QStringLiteral("CA_PREP_EXT")));
+    e.controlesEtablissement = entier(q.value(QStringLiteral("CA_CTRL_ETA")));
+    e.controlesExternalises = entier(q.value(QStringLiteral("CA_CTRL_EXT")));
 
     QSqlQuery et(m_db);
     QString typeEtablissement;
@@ -200,85 +220,273 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
         typeEtablissement = et.value(0).toString();
     m_colonne = colonneSalaire(typeEtablissement);
 
-    // 2-4. Staff.
-    double total = 0;
-    r.personnel = equipe(equipePersonnel, &total);
-    r.composantes[size_t(Composante::PersonnelPreparation)] = total;
-    r.controle = equipe(equipeControle, &total);
-    r.composantes[size_t(Composante::PersonnelControle)] = total;
-    r.prevention = equipe(equipePrevention, &total);
-    r.composantes[size_t(Composante::PersonnelPrevention)] = total;
-    if (!m_erreur.isEmpty()) {
-        if (error)
-            *error = m_erreur;
-        return std::nullopt;
+    for (int i = 0; i < 3; ++i) {
+        if (!equipe(i, e))
+            return fin();
     }
 
-    // 5. Environment: the eleven yearly costs and the energy of the surface.
-    double fixe = valeur("CA_FT_DECONTAMINATION") + valeur("CA_FT_COMPTAGE")
-        + valeur("CA_FT_DECHET") + valeur("CA_FT_ISOLATEUR") + valeur("CA_FT_HOTTE")
-        + valeur("CA_FT_AUTOMATE");
-    fixe = fixe + valeur("CA_FT_PREPARATION") + valeur("CA_FT_CONTROLE") + valeur("CA_FT_HYGIENE")
-        + valeur("CA_FT_TRANSPORT") + valeur("CA_FT_EXTERNALISATION");
-    const double surface = valeur("CA_FT_SURFACE");
     QSqlQuery env(m_db);
-    if (!env.exec(QStringLiteral("Select EN_PRIX From Environnement"))) {
-        fail(env, error);
+    if (!env.exec(QStringLiteral("Select EN_NOM, EN_PRIX From Environnement"))) {
+        echec(env);
+        return fin();
+    }
+    while (env.next())
+        e.prix.append({env.value(0).toString(), nombre(env.value(1))});
+
+    QSqlQuery mat(m_db);
+    mat.prepare(QStringLiteral("Select MA_COMPTEUR, MA_NOM, MA_TYPE, MA_CT_ACQUISITION, "
+                               "MA_CT_MAINTENANCE, MA_AN_CHOIX, MA_AN_FONCT, MA_NBRE_PREP "
+                               "From Materiel Where MA_CALCUL=:MA_CALCUL order by MA_COMPTEUR"));
+    mat.bindValue(QStringLiteral(":MA_CALCUL"), m_calcul);
+    if (!mat.exec()) {
+        echec(mat);
+        return fin();
+    }
+    while (mat.next()) {
+        const QString type = mat.value(2).toString();
+        if (type.size() != 1)
+            continue;
+        EntreeMateriel m;
+        m.compteur = mat.value(0).toLongLong();
+        m.nom = mat.value(1).toString();
+        m.type = type.at(0);
+        m.acquisition = nombre(mat.value(3));
+        m.maintenance = nombre(mat.value(4));
+        m.anneesChoix = nombre(mat.value(5));
+        m.anneesFonctionnement = nombre(mat.value(6));
+        m.preparations = entier(mat.value(7));
+        e.materiel.append(m);
+    }
+    return e;
+}
+
+// The posts a team uses that the national grid names, then every line with
+// the salaries that price it.
+bool Chargeur::equipe(int i, EntreesCalcul &e)
+{
+    const TableEquipe &t = tablesEquipe[i];
+    const QString p = QString::fromLatin1(t.prefixe);
+    const QString table = QString::fromLatin1(t.table);
+    QSqlQuery postes(m_db);
+    postes.prepare(QStringLiteral("Select distinct %1_TYPE, SA_POSTE From %2, Salaire "
+                                  "Where %1_CALCUL=:CALCUL and SA_COMPTEUR=%1_TYPE "
+                                  "order by %1_TYPE")
+                       .arg(p, table));
+    postes.bindValue(QStringLiteral(":CALCUL"), m_calcul);
+    if (!postes.exec())
+        return echec(postes);
+    while (postes.next())
+        e.postes[size_t(i)].append({postes.value(0).toLongLong(), postes.value(1).toString()});
+
+    // Salaries by post number: the custom list's rows or the national grid's.
+    QHash<qint64, QList<double>> salaires;
+    QSqlQuery grille(m_db);
+    if (t.grillePersonnalisee && m_grille != 0) {
+        grille.prepare(QStringLiteral("Select DS_NUMERO, DS_SALAIRE_%1 from DetailSalaire "
+                                      "where DS_LISTE=:DS_LISTE")
+                           .arg(m_colonne));
+        grille.bindValue(QStringLiteral(":DS_LISTE"), m_grille);
+    } else {
+        grille.prepare(QStringLiteral("Select SA_COMPTEUR, SA_SALAIRE_%1 from Salaire").arg(m_colonne));
+    }
+    if (!grille.exec())
+        return echec(grille);
+    while (grille.next())
+        salaires[entier(grille.value(0))].append(nombre(grille.value(1)));
+
+    QSqlQuery lignes(m_db);
+    lignes.prepare(QStringLiteral("Select %1_COMPTEUR, %1_NOM, %1_TYPE, %1_POURCENTAGE From %2 "
+                                  "Where %1_CALCUL=:CALCUL order by %1_COMPTEUR")
+                       .arg(p, table));
+    lignes.bindValue(QStringLiteral(":CALCUL"), m_calcul);
+    if (!lignes.exec())
+        return echec(lignes);
+    while (lignes.next()) {
+        EntreeEquipe l;
+        l.compteur = lignes.value(0).toLongLong();
+        l.nom = lignes.value(1).toString();
+        const QVariant poste = lignes.value(2);
+        l.poste = entier(poste);
+        l.pourcentage = nombre(lignes.value(3));
+        if (!poste.isNull())
+            l.salaires = salaires.value(l.poste);
+        e.equipes[size_t(i)].append(l);
+    }
+    return true;
+}
+
+// The share of `montant` in `total`, when the total is above 0.
+std::optional<double> partDe(double montant, double total)
+{
+    if (total > 0)
+        return Arrondi(2, montant / total * 100);
+    return std::nullopt;
+}
+
+QString libelleLigne(const QString &genre, const QString &nom)
+{
+    return nom.trimmed().isEmpty() ? genre : genre + QStringLiteral(" : ") + nom.trimmed();
+}
+
+} // namespace
+
+const std::array<FraisFonctionnement, NombreFrais> &fraisFonctionnement()
+{
+    static const std::array<FraisFonctionnement, NombreFrais> frais = {{
+        {"CA_FT_DECONTAMINATION", QStringLiteral("Décontamination aérienne")},
+        {"CA_FT_COMPTAGE", QStringLiteral("Comptage particulaire en continu")},
+        {"CA_FT_DECHET", QStringLiteral("Gestion des déchets cytotoxiques")},
+        {"CA_FT_ISOLATEUR", QStringLiteral("Consommation isolateur")},
+        {"CA_FT_HOTTE", QStringLiteral("Consommation hotte")},
+        {"CA_FT_AUTOMATE", QStringLiteral("Consommation automate")},
+        {"CA_FT_PREPARATION", QStringLiteral("Consommation liée à la préparation")},
+        {"CA_FT_CONTROLE", QStringLiteral("Consommation liée au contrôle")},
+        {"CA_FT_HYGIENE", QStringLiteral("Consommation liée à l'hygiène")},
+        {"CA_FT_TRANSPORT", QStringLiteral("Coûts liés au transport interne")},
+        {"CA_FT_EXTERNALISATION", QStringLiteral("Coûts liés à l'externalisation")},
+    }};
+    return frais;
+}
+
+std::optional<EntreesCalcul> ChargeEntrees(const QSqlDatabase &db, qint64 calcul, QString *error)
+{
+    Chargeur c(db, calcul, true);
+    return c.run(error);
+}
+
+std::optional<EntreesCalcul> LitEntrees(const QSqlDatabase &db, qint64 calcul, QString *error)
+{
+    Chargeur c(db, calcul, false);
+    return c.run(error);
+}
+
+namespace {
+
+std::optional<LigneCout> coutLigne(const QSqlDatabase &db, qint64 calcul, qint64 ligne,
+                                   const QList<Composante> &composantes)
+{
+    const std::optional<EntreesCalcul> e = LitEntrees(db, calcul);
+    if (!e || ligne <= 0)
         return std::nullopt;
+    const ResultatsCout r = CalculeResultats(*e);
+    for (const LigneCout &l : r.lignes) {
+        if (l.compteur == ligne && composantes.contains(l.composante))
+            return l;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<LigneCout> CoutLigneMateriel(const QSqlDatabase &db, qint64 calcul, qint64 ligne)
+{
+    return coutLigne(db, calcul, ligne,
+                     {Composante::MaterielProduction, Composante::MaterielAssocie,
+                      Composante::MaterielPrevention});
+}
+
+std::optional<LigneCout> CoutLigneEquipe(const QSqlDatabase &db, qint64 calcul, Equipe equipe,
+                                         qint64 ligne)
+{
+    return coutLigne(db, calcul, ligne, {composantesEquipe[int(equipe)]});
+}
+
+ResultatsCout CalculeResultats(const EntreesCalcul &e)
+{
+    ResultatsCout r;
+    r.calcul = e.calcul;
+    r.titre = e.titre;
+    std::array<QList<LigneCout>, NombreComposantes> lignes;
+
+    // Staff: one summary row per post used, the sum of its lines.
+    for (int i = 0; i < 3; ++i) {
+        const Composante c = composantesEquipe[i];
+        QList<LignePersonnel> &resume = i == 0 ? r.personnel : i == 1 ? r.controle : r.prevention;
+        double total = 0;
+        for (const PosteUtilise &poste : e.postes[size_t(i)]) {
+            LignePersonnel ligne;
+            ligne.poste = poste.poste;
+            ligne.statut = poste.statut;
+            QStringList pourcentages;
+            for (const EntreeEquipe &l : e.equipes[size_t(i)]) {
+                if (l.poste != poste.poste)
+                    continue;
+                double cout = 0;
+                for (double salaire : l.salaires) {
+                    ligne.nombre += 1;
+                    cout = cout + salaire * (l.pourcentage / 100);
+                    ligne.coutTotal = ligne.coutTotal + salaire * (l.pourcentage / 100);
+                }
+                // Halves go to the even neighbour: 12.5 -> 12, 13.5 -> 14.
+                if (l.pourcentage > 0)
+                    pourcentages.append(QString::number(qint64(std::nearbyint(l.pourcentage))));
+                LigneCout detail;
+                detail.composante = c;
+                detail.libelle = libelleLigne(poste.statut, l.nom);
+                detail.montant = cout;
+                detail.compteur = l.compteur;
+                lignes[size_t(c)].append(detail);
+            }
+            ligne.pourcentages = pourcentages.join(QStringLiteral(" - "));
+            resume.append(ligne);
+            total = total + ligne.coutTotal;
+        }
+        r.composantes[size_t(c)] = total;
+    }
+
+    // Environment: the eleven yearly costs and the energy of the surface.
+    double fixe = 0;
+    for (int i = 0; i < NombreFrais; ++i) {
+        fixe = fixe + e.frais[size_t(i)];
+        LigneCout detail;
+        detail.libelle = fraisFonctionnement()[size_t(i)].libelle;
+        detail.montant = e.frais[size_t(i)];
+        lignes[size_t(Composante::Environnement)].append(detail);
     }
     double energie = 0;
-    while (env.next())
-        energie = energie + nombre(env.value(0)) * surface;
+    for (const PrixEnvironnement &p : e.prix)
+        energie = energie + p.prix * e.surface;
     r.energie = energie;
     r.composantes[size_t(Composante::Environnement)] = fixe + energie;
-
-    r.preparationsEtablissement = entier(q.value(QStringLiteral("CA_PREP_ETA")));
-    r.preparationsExternalisees = entier(q.value(QStringLiteral("CA_PREP_EXT")));
-    r.controlesEtablissement = entier(q.value(QStringLiteral("CA_CTRL_ETA")));
-    r.controlesExternalises = entier(q.value(QStringLiteral("CA_CTRL_EXT")));
-
-    // 6. Equipment, one summary row per type letter present.
-    QSqlQuery lettres(m_db);
-    lettres.prepare(
-        QStringLiteral("Select distinct MA_TYPE From Materiel Where MA_CALCUL=:MA_CALCUL"));
-    lettres.bindValue(QStringLiteral(":MA_CALCUL"), m_calcul);
-    if (!lettres.exec()) {
-        fail(lettres, error);
-        return std::nullopt;
+    {
+        LigneCout detail;
+        detail.libelle = QStringLiteral("Coût énergie");
+        detail.montant = energie;
+        lignes[size_t(Composante::Environnement)].prepend(detail);
     }
-    QSet<QChar> presentes;
-    while (lettres.next()) {
-        const QString l = lettres.value(0).toString();
-        if (l.size() == 1)
-            presentes.insert(l.at(0));
-    }
-    QSqlQuery lignes(m_db);
-    lignes.prepare(QStringLiteral("Select MA_CT_ACQUISITION, MA_CT_MAINTENANCE, MA_AN_CHOIX, "
-                                  "MA_AN_FONCT, MA_NBRE_PREP From Materiel "
-                                  "Where (MA_TYPE=:MA_TYPE) and (MA_CALCUL=:MA_CALCUL) "
-                                  "order by MA_COMPTEUR"));
+
+    r.preparationsEtablissement = qint64(std::llround(e.preparations));
+    r.preparationsExternalisees = e.preparationsExternalisees;
+    r.controlesEtablissement = e.controlesEtablissement;
+    r.controlesExternalises = e.controlesExternalises;
+
+    // Equipment, one summary row per type letter present.
     for (const TypeMateriel &type : typesMateriel()) {
-        if (!presentes.contains(type.lettre))
-            continue;
         LigneMateriel ligne;
         ligne.type = type.lettre;
         ligne.appareil = type.resume;
-        lignes.bindValue(QStringLiteral(":MA_TYPE"), QString(type.lettre));
-        lignes.bindValue(QStringLiteral(":MA_CALCUL"), m_calcul);
-        if (!lignes.exec()) {
-            fail(lignes, error);
-            return std::nullopt;
-        }
-        while (lignes.next()) {
+        bool present = false;
+        for (const EntreeMateriel &m : e.materiel) {
+            if (m.type != type.lettre)
+                continue;
+            present = true;
             ligne.nombre += 1;
-            const double amort = amortissement(nombre(lignes.value(0)), nombre(lignes.value(3)),
-                                               nombre(lignes.value(2)));
-            ligne.coutTotal = ligne.coutTotal + (amort + nombre(lignes.value(1)));
-            ligne.preparations += entier(lignes.value(4));
+            const double amort
+                = amortissement(m.acquisition, m.anneesFonctionnement, m.anneesChoix);
+            ligne.coutTotal = ligne.coutTotal + (amort + m.maintenance);
+            ligne.preparations += m.preparations;
+            LigneCout detail;
+            detail.composante = type.composante;
+            detail.libelle = libelleLigne(type.resume, m.nom);
+            detail.montant = amort + m.maintenance;
+            detail.amortissement = amort;
+            detail.maintenance = m.maintenance;
+            detail.compteur = m.compteur;
+            lignes[size_t(type.composante)].append(detail);
         }
-        ligne.cout = r.preparationsEtablissement > 0
-            ? ligne.coutTotal / double(r.preparationsEtablissement)
-            : 0.0;
+        if (!present)
+            continue;
+        ligne.cout = e.preparations > 0 ? ligne.coutTotal / e.preparations : 0.0;
         double &composante = r.composantes[size_t(type.composante)];
         composante = composante + ligne.coutTotal;
         switch (type.composante) {
@@ -295,116 +503,39 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
         }
     }
 
-    // 7. Total, in the order of the page's formula.
+    // Total, in the order of the page's formula.
     r.total = r.composante(Composante::MaterielProduction)
         + r.composante(Composante::MaterielAssocie) + r.composante(Composante::MaterielPrevention)
         + r.composante(Composante::PersonnelPreparation)
         + r.composante(Composante::PersonnelControle) + r.composante(Composante::Environnement)
         + r.composante(Composante::PersonnelPrevention);
 
-    // 8. Shares.
-    if (r.total > 0) {
-        for (Composante c : toutesComposantes())
-            r.parts[size_t(c)] = Arrondi(2, r.composante(c) / r.total * 100);
+    // Shares.
+    for (Composante c : toutesComposantes())
+        r.parts[size_t(c)] = partDe(r.composante(c), r.total);
+    for (Composante c : toutesComposantes()) {
+        for (LigneCout &l : lignes[size_t(c)]) {
+            l.part = partDe(l.montant, r.total);
+            r.lignes.append(l);
+        }
     }
 
-    // 10. Cost of one preparation.
-    r.coutPreparation
-        = r.preparationsEtablissement > 0 ? r.total / double(r.preparationsEtablissement) : 0.0;
+    // Cost of one preparation.
+    r.coutPreparation = e.preparations > 0 ? r.total / e.preparations : 0.0;
 
-    // 11. Consistency of the preparation counts.
+    // Consistency of the preparation counts.
     r.coherent = r.preparationsMateriel == r.preparationsEtablissement;
     if (!r.coherent)
         r.message = messageIncoherence(r.preparationsEtablissement, r.preparationsMateriel);
     return r;
 }
 
-QList<LignePersonnel> Calculateur::equipe(const TableEquipe &t, double *total)
-{
-    QList<LignePersonnel> rows;
-    *total = 0;
-    const QString p = QString::fromLatin1(t.prefixe);
-    QSqlQuery postes(m_db);
-    postes.prepare(QStringLiteral("Select distinct %1_TYPE, SA_POSTE From %2, Salaire "
-                                  "Where %1_CALCUL=:CALCUL and SA_COMPTEUR=%1_TYPE "
-                                  "order by %1_TYPE")
-                       .arg(p, QString::fromLatin1(t.table)));
-    postes.bindValue(QStringLiteral(":CALCUL"), m_calcul);
-    if (!postes.exec()) {
-        m_erreur = postes.lastError().text();
-        return rows;
-    }
-    while (postes.next()) {
-        LignePersonnel ligne;
-        ligne.poste = postes.value(0).toLongLong();
-        ligne.statut = postes.value(1).toString();
-        coutPoste(t, ligne.poste, &ligne.nombre, &ligne.coutTotal);
-        ligne.pourcentages = pourcentages(t, ligne.poste);
-        rows.append(ligne);
-        *total = *total + ligne.coutTotal;
-    }
-    return rows;
-}
-
-void Calculateur::coutPoste(const TableEquipe &t, qint64 poste, qint64 *nombreLignes, double *cout)
-{
-    const QString p = QString::fromLatin1(t.prefixe);
-    const QString table = QString::fromLatin1(t.table);
-    QSqlQuery q(m_db);
-    if (t.grillePersonnalisee && m_grille != 0) {
-        q.prepare(QStringLiteral("Select DS_SALAIRE_%1, %2_POURCENTAGE from DetailSalaire, %3 "
-                                 "where (DS_NUMERO=%2_TYPE) and (%2_CALCUL=:CALCUL) "
-                                 "and (%2_TYPE=:TYPE) and (DS_LISTE=:DS_LISTE)")
-                      .arg(m_colonne, p, table));
-        q.bindValue(QStringLiteral(":DS_LISTE"), m_grille);
-    } else {
-        q.prepare(QStringLiteral("Select SA_SALAIRE_%1, %2_POURCENTAGE from Salaire, %3 "
-                                 "where (SA_COMPTEUR=%2_TYPE) and (%2_CALCUL=:CALCUL) "
-                                 "and (%2_TYPE=:TYPE)")
-                      .arg(m_colonne, p, table));
-    }
-    q.bindValue(QStringLiteral(":CALCUL"), m_calcul);
-    q.bindValue(QStringLiteral(":TYPE"), poste);
-    *nombreLignes = 0;
-    *cout = 0;
-    if (!q.exec()) {
-        m_erreur = q.lastError().text();
-        return;
-    }
-    while (q.next()) {
-        *nombreLignes += 1;
-        *cout = *cout + nombre(q.value(0)) * (nombre(q.value(1)) / 100);
-    }
-}
-
-QString Calculateur::pourcentages(const TableEquipe &t, qint64 poste)
-{
-    const QString p = QString::fromLatin1(t.prefixe);
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("Select %1_POURCENTAGE from %2 "
-                             "Where (%1_POURCENTAGE>0) and (%1_CALCUL=:CALCUL) and (%1_TYPE=:TYPE) "
-                             "order by %1_COMPTEUR")
-                  .arg(p, QString::fromLatin1(t.table)));
-    q.bindValue(QStringLiteral(":CALCUL"), m_calcul);
-    q.bindValue(QStringLiteral(":TYPE"), poste);
-    QStringList parts;
-    if (!q.exec()) {
-        m_erreur = q.lastError().text();
-        return {};
-    }
-    while (q.next()) {
-        // Halves go to the even neighbour: 12.5 -> 12, 13.5 -> 14.
-        parts.append(QString::number(qint64(std::nearbyint(q.value(0).toDouble()))));
-    }
-    return parts.join(QStringLiteral(" - "));
-}
-
-} // namespace
-
 std::optional<ResultatsCout> CalculeResultats(const QSqlDatabase &db, qint64 calcul, QString *error)
 {
-    Calculateur c(db, calcul);
-    return c.run(error);
+    const std::optional<EntreesCalcul> e = ChargeEntrees(db, calcul, error);
+    if (!e)
+        return std::nullopt;
+    return CalculeResultats(*e);
 }
 
 std::optional<ResultatsCout> CalculeResultats(TdmdDatas *dm, QString *error)

@@ -68,6 +68,45 @@ Table tableSection(Composante c, const ResultatsCout &r, const QStringList &colo
     return t;
 }
 
+report::Document annexeDetail(const DonneesResultats &d, const QDate &edition, const Band &notice)
+{
+    const ResultatsCout &r = d.resultats;
+    report::Layout layout;
+    layout.setOverlay(notice);
+    Band titre(16, Band::Kind::Title);
+    titre.cell(0, 0, Largeur, 8, QStringLiteral("ANNEXE : COÛT ANNUEL DE CHAQUE LIGNE"))
+        .bold().size(11).center().frame();
+    titre.cell(0, 9, Largeur, 5,
+               d.titre + QStringLiteral("   -   Edition du ") + formatDate(edition))
+        .italic().size(9).center();
+    layout.add(titre);
+    Table t;
+    t.title = QStringLiteral("Détail par ligne");
+    t.header = {QStringLiteral("Composante"), QStringLiteral("Ligne"), QStringLiteral("Montant"),
+                QStringLiteral("%")};
+    for (Composante c : toutesComposantes()) {
+        Band entete(7, Band::Kind::GroupHeader);
+        entete.keepWithNext();
+        entete.cell(0, 1, 130, 6, titreComposante(c)).bold().grey().frame();
+        entete.cell(130, 1, 30, 6, formatMonnaie(r.composante(c))).bold().grey().right().frame();
+        entete.cell(160, 1, 20, 6, pourcent(r.part(c))).bold().grey().right().frame();
+        layout.add(entete);
+        for (const LigneCout &l : r.lignes) {
+            if (l.composante != c)
+                continue;
+            Band ligne(5, Band::Kind::Detail);
+            ligne.stretchRow();
+            ligne.cell(0, 0, 130, 5, QStringLiteral("    ") + l.libelle).frame().grow();
+            ligne.cell(130, 0, 30, 5, formatMonnaie(l.montant)).right().frame();
+            ligne.cell(160, 0, 20, 5, pourcent(l.part)).right().frame();
+            layout.add(ligne);
+            t.rows.append({titreComposante(c), l.libelle, l.montant,
+                           l.part ? QVariant(*l.part) : QVariant(QString())});
+        }
+    }
+    return layout.finish(QString(), QString(), {t});
+}
+
 double nombre(const QSqlQuery &q, const char *field)
 {
     return q.value(QString::fromLatin1(field)).toDouble();
@@ -238,8 +277,16 @@ report::Document etatResultats(const DonneesResultats &d, const QDate &edition,
         tables.append(t);
     }
     tables.append(env);
-    return layout.finish(QStringLiteral("Coût de revient d'une préparation injectable"),
-                         QString::fromLatin1(NomFichierResultats), tables);
+    report::Document doc = layout.finish(
+        QStringLiteral("Coût de revient d'une préparation injectable"),
+        QString::fromLatin1(NomFichierResultats), tables);
+
+    // The annex on pages of its own (without the environment footer): every
+    // line's own cost under its component.
+    const report::Document detail = annexeDetail(d, edition, notice);
+    doc.pages += detail.pages;
+    doc.tables += detail.tables;
+    return doc;
 }
 
 } // namespace olmu

@@ -70,6 +70,8 @@ private slots:
             << QStringList {"open", "--json"}
             << "L'option --json ne s'applique pas à la commande open.";
         QTest::newRow("unknown command") << QStringList {"ouvrir"} << "Commande inconnue : ouvrir";
+        QTest::newRow("--detail of another command")
+            << QStringList {"periods", "--detail"} << "Option inconnue : --detail";
         QTest::newRow("nothing") << QStringList {} << "Aucune commande n'est donnée.";
     }
     void refused()
@@ -77,6 +79,28 @@ private slots:
         QFETCH(QStringList, args);
         const CliArgs r = lisArguments(args);
         QTEST(r.error, "error");
+    }
+
+    // A command's own flag reaches it, once, beside its arguments.
+    void ownFlag_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("cost --detail") << QStringList {"cost", "2", "--json", "--detail"}
+                                       << QStringList {"2"} << QStringList {"--detail"};
+        QTest::newRow("--detail first, twice") << QStringList {"--detail", "cost", "--detail", "3"}
+                                               << QStringList {"3"} << QStringList {"--detail"};
+        QTest::newRow("cost without it") << QStringList {"cost", "2"} << QStringList {"2"}
+                                         << QStringList {};
+    }
+    void ownFlag()
+    {
+        QFETCH(QStringList, args);
+        const CliArgs r = lisArguments(args);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QTEST(r.arguments, "arguments");
+        QTEST(r.options, "options");
     }
 
     void help_data()

@@ -93,6 +93,10 @@ private slots:
     void everyEnvironmentRowCounts();
     void inconsistencyMessage();
     void unknownCalculation();
+    void linesAddUpToComponents_data() { computation_data(); }
+    void linesAddUpToComponents();
+    void workedExampleLines();
+    void customGridLines();
 };
 
 void TestCostComputation::computation_data()
@@ -446,6 +450,110 @@ void TestCostComputation::unknownCalculation()
     QString error;
     QVERIFY(!CalculeResultats(f.db(), 99, &error));
     QCOMPARE(error, QStringLiteral("Le calcul n° 99 n'existe pas."));
+}
+
+
+// Every line's own cost: the lines of a component add up to it, and their
+// shares are taken of the same total.
+void TestCostComputation::linesAddUpToComponents()
+{
+    QFETCH(Scenario, scenario);
+    CostFixture f;
+    prixParDefaut(f);
+    postesParDefaut(f);
+    const qint64 id = construit(f, scenario);
+    const auto r = CalculeResultats(f.db(), id);
+    QVERIFY(r);
+    for (Composante c : toutesComposantes()) {
+        double somme = 0;
+        for (const LigneCout &l : r->lignes) {
+            if (l.composante == c)
+                somme += l.montant;
+        }
+        QVERIFY2(qAbs(somme - r->composante(c)) < 1e-6,
+                 qPrintable(QStringLiteral("%1: %2 / %3")
+                                .arg(cleComposante(c))
+                                .arg(somme, 0, 'f', 6)
+                                .arg(r->composante(c), 0, 'f', 6)));
+    }
+    for (const LigneCout &l : r->lignes) {
+        if (r->total > 0)
+            QCOMPARE(l.part.value_or(-1), Arrondi(2, l.montant / r->total * 100));
+        else
+            QVERIFY(!l.part);
+    }
+}
+
+void TestCostComputation::workedExampleLines()
+{
+    CostFixture f;
+    prixParDefaut(f);
+    postesParDefaut(f);
+    Scenario s = exempleChiffre();
+    const qint64 id = construit(f, s);
+    f.exec(QStringLiteral("UPDATE Materiel SET MA_NOM='Iso 4 gants' WHERE MA_CALCUL=?"), {id});
+    f.exec(QStringLiteral("UPDATE Personnel SET PE_NOM='Durand' WHERE PE_POURCENTAGE=50"));
+    const auto r = CalculeResultats(f.db(), id);
+    QVERIFY(r);
+    // The isolator's line: amortisation 20 000 and maintenance 5 000.
+    QList<LigneCout> prod;
+    QList<LigneCout> personnel;
+    for (const LigneCout &l : r->lignes) {
+        if (l.composante == Composante::MaterielProduction)
+            prod.append(l);
+        if (l.composante == Composante::PersonnelPreparation)
+            personnel.append(l);
+    }
+    QCOMPARE(prod.size(), 1);
+    QCOMPARE(prod.at(0).libelle, QStringLiteral("Isolateur : Iso 4 gants"));
+    QCOMPARE(prod.at(0).amortissement, 20000.0);
+    QCOMPARE(prod.at(0).maintenance, 5000.0);
+    QCOMPARE(prod.at(0).montant, 25000.0);
+    QCOMPARE(prod.at(0).part.value_or(-1), 28.18);
+    // The two preparers, 40 000 at 100 % and at 50 %, each with its own line.
+    QCOMPARE(personnel.size(), 2);
+    QCOMPARE(personnel.at(0).libelle, QStringLiteral("Préparateur"));
+    QCOMPARE(personnel.at(0).montant, 40000.0);
+    QCOMPARE(personnel.at(1).libelle, QStringLiteral("Préparateur : Durand"));
+    QCOMPARE(personnel.at(1).montant, 20000.0);
+    QCOMPARE(personnel.at(1).part.value_or(-1), 22.54);
+    QVERIFY(personnel.at(0).compteur != personnel.at(1).compteur);
+    // The environment: energy first, then the eleven operating costs.
+    QList<LigneCout> env;
+    for (const LigneCout &l : r->lignes) {
+        if (l.composante == Composante::Environnement)
+            env.append(l);
+    }
+    QCOMPARE(env.size(), 1 + NombreFrais);
+    QCOMPARE(env.at(0).libelle, QStringLiteral("Coût énergie"));
+    QCOMPARE(env.at(0).montant, 3730.0);
+    QCOMPARE(env.at(1).libelle, QStringLiteral("Décontamination aérienne"));
+}
+
+// A custom grid prices the preparation lines; a post it lacks gives its
+// lines 0 and they still add up.
+void TestCostComputation::customGridLines()
+{
+    CostFixture f;
+    postesParDefaut(f);
+    f.exec(QStringLiteral("INSERT INTO ListeSalaire (LS_COMPTEUR, LS_NOM) VALUES (4, 'Grille')"));
+    f.exec(QStringLiteral("INSERT INTO DetailSalaire (DS_LISTE, DS_NUMERO, DS_SALAIRE_PUBLIC)"
+                          " VALUES (4, 1, 45000)"));
+    QCOMPARE(f.addCalcul({}), 1);
+    const qint64 id = f.addCalcul({{QStringLiteral("CA_GRILLE"), 4}});
+    f.addLigne(QStringLiteral("Personnel"), id, 1, 50);
+    f.addLigne(QStringLiteral("Personnel"), id, 2, 100);
+    f.addLigne(QStringLiteral("Controle"), id, 1, 100);
+    const auto r = CalculeResultats(f.db(), id);
+    QVERIFY(r);
+    QList<double> montants;
+    for (const LigneCout &l : r->lignes) {
+        if (l.composante == Composante::PersonnelPreparation
+            || l.composante == Composante::PersonnelControle)
+            montants.append(l.montant);
+    }
+    QCOMPARE(montants, (QList<double> {22500, 0, 40000}));
+    QCOMPARE(r->composante(Composante::PersonnelPreparation), 22500.0);
 }
 
 QTEST_GUILESS_MAIN(TestCostComputation)

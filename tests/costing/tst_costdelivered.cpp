@@ -1,5 +1,6 @@
 // The example simulation of the delivered main file, computed by the core
 // routine and by "olmu-cli cost".
+#include "CliRun.h"
 #include "costing/CostComputation.h"
 #include "storage/GCode.h"
 #include "support/TestSupport.h"
@@ -14,31 +15,8 @@
 
 using namespace olmu;
 
-namespace {
-
-struct Sortie
-{
-    int code = -1;
-    QByteArray out;
-    QString err;
-};
-
-Sortie olmuCli(const QString &dataDir, const QStringList &args)
-{
-    QProcess p;
-    p.setProgram(QStringLiteral(OLMU_CLI));
-    p.setArguments(QStringList {QStringLiteral("--data"), dataDir} + args);
-    p.start();
-    Sortie s;
-    if (!p.waitForFinished(60000))
-        return s;
-    s.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    s.out = p.readAllStandardOutput();
-    s.err = QString::fromUtf8(p.readAllStandardError());
-    return s;
-}
-
-} // namespace
+using test::olmuCli;
+using test::Sortie;
 
 class TestCostDelivered : public QObject
 {

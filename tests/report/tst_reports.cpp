@@ -153,7 +153,8 @@ private slots:
         const auto d = chargeDonneesResultats(m_dm->dbMain(), 2, &error);
         QVERIFY2(d, qPrintable(error));
         const Document doc = etatResultats(*d, Edition, QStringLiteral("Mention de l'éditeur"));
-        QCOMPARE(doc.pageCount(), 1);
+        // The results on their page, the annex of every line's cost on the next.
+        QCOMPARE(doc.pageCount(), 2);
         QCOMPARE(doc.fileName, QStringLiteral("Bremova"));
         QVERIFY(trouve(doc, QStringLiteral("COÛT DE REVIENT D'UNE PRÉPARATION INJECTABLE"))->shadow);
         QVERIFY(trouve(doc, QStringLiteral("Exemple : unité de 12 000 préparations par an"
@@ -190,7 +191,35 @@ private slots:
         while (q.next())
             if (!q.value(0).toString().isEmpty())
                 QVERIFY(!contient(doc, q.value(0).toString()));
-        QCOMPARE(doc.tables.size(), 8);
+        QCOMPARE(doc.tables.size(), 9);
+    }
+
+    // The annex lists every line under its component, on a page of its own
+    // without the environment footer; the lines add up to the component.
+    void resultsAnnexListsEveryLine()
+    {
+        const auto d = chargeDonneesResultats(m_dm->dbMain(), 2);
+        QVERIFY(d);
+        const Document doc = etatResultats(*d, Edition, QStringLiteral("Mention de l'éditeur"));
+        int page = -1;
+        QVERIFY(trouve(doc, QStringLiteral("ANNEXE : COÛT ANNUEL DE CHAQUE LIGNE"), &page));
+        QCOMPARE(page, 1);
+        QCOMPARE(compte(doc, QStringLiteral("Mention de l'éditeur")), 2);
+        QCOMPARE(compte(doc, QStringLiteral("Décontamination aérienne")), 1); // the footer's, page 0
+        QVERIFY(trouve(doc, QStringLiteral("    Décontamination aérienne"), &page));
+        QCOMPARE(page, 1);
+        for (const LigneCout &l : d->resultats.lignes)
+            QVERIFY2(trouve(doc, QStringLiteral("    ") + l.libelle), qPrintable(l.libelle));
+        const report::Table &t = doc.tables.last();
+        QCOMPARE(t.title, QStringLiteral("Détail par ligne"));
+        QCOMPARE(t.rows.size(), d->resultats.lignes.size());
+        for (Composante c : toutesComposantes()) {
+            double somme = 0;
+            for (const QVariantList &row : t.rows)
+                if (row.at(0).toString() == titreComposante(c))
+                    somme += row.at(2).toDouble();
+            QVERIFY2(qAbs(somme - d->resultats.composante(c)) < 1e-6, qPrintable(cleComposante(c)));
+        }
     }
 
     void sheetChoiceRule_data()
