@@ -35,6 +35,9 @@ int runAnalyse(Context &ctx); // olmu-cli analyse [--rows ...] [--cols ...] [--v
 int runRegister(Context &ctx); // olmu-cli register
 int runUpload(Context &ctx); // olmu-cli upload
 int runUpdate(Context &ctx); // olmu-cli update --check (dm is null)
+int runRates(Context &ctx); // olmu-cli rates [--json]
+int runPareto(Context &ctx); // olmu-cli pareto --field F [--period K] [--level nc|steps] [--json]
+int runCriticality(Context &ctx); // olmu-cli criticality [--gravity G] [--period K] [--json]
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

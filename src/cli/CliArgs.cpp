@@ -18,6 +18,7 @@ constexpr Command Commands[] = {
     {"backup", 0, false},         {"restore", 1, false},       {"register", OwnOptions, false},
     {"upload", OwnOptions, false}, {"update", OwnOptions, false}, {"report", OwnOptions, false},
     {"export", OwnOptions, false}, {"analyse", OwnOptions, false},
+    {"rates", 0, true}, {"pareto", OwnOptions, false}, {"criticality", OwnOptions, false},
 };
 
 const Command *findCommand(const QString &name)
@@ -44,7 +45,13 @@ QString usage()
                           "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n"
                           "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
                           "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
-                          "                 [--filter ...] [--json|--csv]\n"
+                          "                 [--filter ...] [--level nc|steps]\n"
+                          "                 [--show value|pct-total|pct-row|pct-col] [--json|--csv]\n"
+                          "        olmu-cli [--data DOSSIER] rates [--json]\n"
+                          "        olmu-cli [--data DOSSIER] pareto --field CHAMP [--period PE_COMPTEUR]\n"
+                          "                 [--level nc|steps] [--json]\n"
+                          "        olmu-cli [--data DOSSIER] criticality [--gravity patient|staff|process|max]\n"
+                          "                 [--period PE_COMPTEUR] [--json]\n"
                           "        olmu-cli --help\n");
 }
 

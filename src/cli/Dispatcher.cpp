@@ -39,6 +39,9 @@ const Entry Commands[] = {
     {"report", runReport, Both, {}},
     {"export", runExport, Quality, {}},
     {"analyse", runAnalyse, Quality, {}},
+    {"rates", runRates, Quality, {&TdmdDatas::tblPeriodeQualite}},
+    {"pareto", runPareto, Quality, {}},
+    {"criticality", runCriticality, Quality, {}},
 };
 
 // Opens what `entry` needs; false with the message in `error`.
