@@ -82,6 +82,22 @@ std::optional<BornesPeriode> BornesPeriodeAnalyse(const QSqlDatabase &db, qint64
     return BornesPeriode {debut, fin};
 }
 
+QVector<PeriodeAnalysable> PeriodesAnalysables(const QSqlDatabase &db)
+{
+    QVector<PeriodeAnalysable> periodes;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("select PE_COMPTEUR, PE_DEBUT, PE_FIN from Periode where PE_DEBUT "
+                               "is not null and PE_FIN is not null order by PE_DEBUT, PE_COMPTEUR")))
+        return periodes;
+    while (q.next()) {
+        const QDate debut = q.value(1).toDate(), fin = q.value(2).toDate();
+        if (debut.isValid() && fin.isValid())
+            periodes.append(PeriodeAnalysable {q.value(0).toLongLong(), {debut, fin}});
+    }
+    return periodes;
+}
+
 QVector<ChampCause> ChampsPareto()
 {
     const TableAnalyse table;
@@ -234,6 +250,51 @@ std::optional<QVector<LigneCriticite>> CalculeCriticite(const QSqlDatabase &db, 
         return avant(a.description, b.description);
     });
     return lignes;
+}
+
+std::optional<QVector<ResumeNc>> ResumeNonConformites(const QSqlDatabase &db,
+                                                     const QVector<qint64> &cles, QString *erreur)
+{
+    QHash<qint64, ResumeNc> trouves;
+    LectureSqlite lecture(db);
+    // By blocks of keys, each bound as a parameter.
+    constexpr int Bloc = 400;
+    for (int debut = 0; debut < cles.size(); debut += Bloc) {
+        const int n = std::min(Bloc, int(cles.size()) - debut);
+        QByteArray marques;
+        for (int i = 0; i < n; ++i)
+            marques += i ? ",?" : "?";
+        const QByteArray sql = "select NonConformite.NC_COMPTEUR, NC_NUMERO, NC_DATE, "
+                               + ExpressionColonne(QStringLiteral("SERVICE")) + ", "
+                               + ExpressionColonne(QStringLiteral("DESCRIPTION"))
+                               + SourceAnalyse(NiveauAnalyse::NonConformite)
+                               + " where NonConformite.NC_COMPTEUR in (" + marques + ")";
+        if (!lecture.prepare(sql)) {
+            if (erreur)
+                *erreur = lecture.erreur();
+            return std::nullopt;
+        }
+        for (int i = 0; i < n; ++i)
+            lecture.lieEntier(i + 1, cles.at(debut + i));
+        while (lecture.suivante()) {
+            int len = 0;
+            const char *date = lecture.estNul(2) ? nullptr : lecture.texte(2, &len);
+            trouves.insert(lecture.entier(0),
+                           ResumeNc {lecture.entier(0), lecture.entier(1),
+                                     date ? LectureSqlite::dateIso(date, len) : QDate(),
+                                     lecture.chaine(3), lecture.chaine(4)});
+        }
+        if (!lecture.erreur().isEmpty()) {
+            if (erreur)
+                *erreur = lecture.erreur();
+            return std::nullopt;
+        }
+    }
+    QVector<ResumeNc> liste;
+    for (qint64 cle : cles)
+        if (trouves.contains(cle))
+            liste.append(trouves.value(cle));
+    return liste;
 }
 
 } // namespace olmu

@@ -25,6 +25,15 @@ struct BornesPeriode
 std::optional<BornesPeriode> BornesPeriodeAnalyse(const QSqlDatabase &dbQualite, qint64 periode,
                                                  QString *erreur);
 
+// The periods an analysis can be limited to: both dates filled, by start
+// date.
+struct PeriodeAnalysable
+{
+    qint64 cle = 0;
+    BornesPeriode bornes;
+};
+QVector<PeriodeAnalysable> PeriodesAnalysables(const QSqlDatabase &dbQualite);
+
 // A field offered to the Pareto: a column of the analysis table or the drug.
 struct ChampCause
 {
@@ -81,5 +90,19 @@ std::optional<QVector<LigneCriticite>> CalculeCriticite(const QSqlDatabase &dbQu
                                                        AxeGravite axe,
                                                        const std::optional<BornesPeriode> &periode,
                                                        QString *erreur);
+
+// A non-conformity behind a figure of the analysis, as its list shows it.
+struct ResumeNc
+{
+    qint64 cle = 0; // NC_COMPTEUR
+    qint64 numero = 0;
+    QDate date;
+    QString service;
+    QString description; // of its first step
+};
+// The non-conformities of the given keys, in the keys' order (unknown keys
+// left out). nullopt with the message on a database error.
+std::optional<QVector<ResumeNc>> ResumeNonConformites(const QSqlDatabase &dbQualite,
+                                                     const QVector<qint64> &cles, QString *erreur);
 
 } // namespace olmu

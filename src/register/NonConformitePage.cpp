@@ -6,6 +6,7 @@
 #include "register/ImpressionNc.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
+#include "register/SuiviTauxDialog.h"
 #include "register/RegisterWidgets.h"
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
@@ -438,6 +439,7 @@ QWidget *NonConformitePage::creePeriodes()
     bar->addWidget(btnImprimerEtapesNc);
     bar->addSpacing(12);
     bar->addWidget(new BarreExport(m_dm, page));
+    bar->addWidget(new BoutonSuiviTaux(m_dm, page));
     bar->addStretch(1);
     bar->addWidget(btnTerminer);
     layout->addLayout(bar);

@@ -127,6 +127,28 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
                       QStringLiteral("Total croissant"), QStringLiteral("Total décroissant")});
     tlbPivot->addWidget(cbbTri);
     tlbPivot->addSeparator();
+    tlbPivot->addWidget(new QLabel(QStringLiteral(" Niveau : "), tlbPivot));
+    cbbNiveau = new QComboBox(tlbPivot);
+    cbbNiveau->setObjectName(QStringLiteral("cbbNiveau"));
+    cbbNiveau->addItem(QStringLiteral("Non-conformités"), int(NiveauAnalyse::NonConformite));
+    cbbNiveau->addItem(QStringLiteral("Étapes"), int(NiveauAnalyse::Etapes));
+    cbbNiveau->setStatusTip(QStringLiteral(
+        "Une ligne par non-conformité (sa première étape) ou une ligne par étape"));
+    tlbPivot->addWidget(cbbNiveau);
+    tlbPivot->addWidget(new QLabel(QStringLiteral(" Afficher : "), tlbPivot));
+    cbbAffichage = new QComboBox(tlbPivot);
+    cbbAffichage->setObjectName(QStringLiteral("cbbAffichage"));
+    cbbAffichage->addItem(QStringLiteral("Valeurs"), int(AffichageValeur::Valeur));
+    cbbAffichage->addItem(QStringLiteral("% du total général"), int(AffichageValeur::PctTotal));
+    cbbAffichage->addItem(QStringLiteral("% du total de la ligne"), int(AffichageValeur::PctLigne));
+    cbbAffichage->addItem(QStringLiteral("% du total de la colonne"), int(AffichageValeur::PctColonne));
+    cbbAffichage->setStatusTip(QStringLiteral("Valeurs ou pourcentages d'un total"));
+    tlbPivot->addWidget(cbbAffichage);
+    actCarteChaleur = tlbPivot->addAction(QStringLiteral("Carte de chaleur"));
+    actCarteChaleur->setObjectName(QStringLiteral("actCarteChaleur"));
+    actCarteChaleur->setCheckable(true);
+    actCarteChaleur->setStatusTip(QStringLiteral("Colore les cellules selon leur valeur"));
+    tlbPivot->addSeparator();
     actExporter = tlbPivot->addAction(QStringLiteral("Exporter en Excel"));
     actExporter->setObjectName(QStringLiteral("actExporter"));
     actExporter->setStatusTip(QStringLiteral("Enregistre la grille dans un classeur Excel"));
@@ -224,6 +246,14 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
         recalcule();
     });
     connect(cbbTri, &QComboBox::currentIndexChanged, this, &PivotDonnees::recalcule);
+    connect(cbbAffichage, &QComboBox::currentIndexChanged, this, &PivotDonnees::recalcule);
+    connect(cbbNiveau, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_miseAJour)
+            emit niveauChange(NiveauAnalyse(cbbNiveau->currentData().toInt()));
+    });
+    connect(actCarteChaleur, &QAction::toggled, m_modele, &PivotModel::setCarteChaleur);
+    connect(grdPivot, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { detailCase(i.row(), i.column()); });
     connect(actExporter, &QAction::triggered, this, &PivotDonnees::exporteGrille);
     connect(actCopier, &QAction::triggered, this, &PivotDonnees::copieGrille);
 }
@@ -283,6 +313,8 @@ void PivotDonnees::dispositionParDefaut()
     m_reduit = false;
     actTotaux->setChecked(true);
     cbbTri->setCurrentIndex(0);
+    cbbAffichage->setCurrentIndex(0);
+    cbbNiveau->setCurrentIndex(m_table ? cbbNiveau->findData(int(m_table->niveau())) : 0);
     if (m_table) {
         const DispositionPivot d = DispositionParDefaut(*m_table);
         for (const ChampPivot &c : d.lignes)
@@ -370,6 +402,7 @@ DispositionPivot PivotDonnees::disposition() const
     const int tri = cbbTri->currentIndex();
     d.triLignes = TriAxe {tri >= 2 ? TriAxe::ParTotal : TriAxe::ParLibelle, tri % 2 == 1, 0};
     d.triColonnes = d.triLignes;
+    d.affichage = AffichageValeur(cbbAffichage->currentData().toInt());
     if (m_reduit) {
         // Only the outermost field of each axis (and the measures).
         auto premier = [](QVector<ChampPivot> &axe) {
@@ -494,6 +527,40 @@ void PivotDonnees::exporteGrille()
     const ResultatExport r = ExporteGrille(m_modele->grille(), fichier);
     QApplication::restoreOverrideCursor();
     prompts().information(this, r.ok ? MessageFinExport(r.lignes, fichier) : r.erreur);
+}
+
+void PivotDonnees::setAffichage(AffichageValeur affichage)
+{
+    cbbAffichage->setCurrentIndex(cbbAffichage->findData(int(affichage)));
+}
+
+void PivotDonnees::setCarteChaleur(bool active)
+{
+    actCarteChaleur->setChecked(active);
+}
+
+void PivotDonnees::detailCase(int ligneGrille, int colonneGrille)
+{
+    const GrillePivot &g = m_modele->grille();
+    if (!m_table || ligneGrille < 0 || ligneGrille >= g.cases.size()
+        || colonneGrille < 0 || colonneGrille >= g.cases.at(ligneGrille).size())
+        return;
+    const CaseGrille &c = g.cases.at(ligneGrille).at(colonneGrille);
+    if (c.entete || c.ligne < 0 || c.colonne < 0)
+        return;
+    // "Service = Onco, Date (Année) = 2025" for the cell's members.
+    QStringList parts;
+    auto decrit = [&](bool ligne, const TuplePivot &t) {
+        const QVector<ChampPivot> &champs = ligne ? m_resultat.champsLignes() : m_resultat.champsColonnes();
+        for (int n = 0; n < t.membres.size() && n < champs.size(); ++n)
+            if (!champs.at(n).estMesures())
+                parts.append(QStringLiteral("%1 = %2").arg(LibelleChamp(*m_table, champs.at(n)),
+                                                          m_resultat.libelle(ligne, t, n)));
+    };
+    decrit(true, m_resultat.lignes().at(c.ligne));
+    decrit(false, m_resultat.colonnes().at(c.colonne));
+    const QString titre = parts.isEmpty() ? QStringLiteral("Total général") : parts.join(QStringLiteral(", "));
+    emit detailDemande(titre, ClesCellule(*m_table, m_resultat, c.ligne, c.colonne));
 }
 
 void PivotDonnees::copieGrille()

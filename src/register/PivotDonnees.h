@@ -60,8 +60,19 @@ public:
     // The drop zones, by name: "zoneFiltres", "zoneLignes", "zoneColonnes", "zoneValeurs".
     ZoneChamps *zone(const QString &name) const;
 
+    // The display of the values (value or a percentage) and the heat map.
+    void setAffichage(AffichageValeur affichage);
+    void setCarteChaleur(bool active);
+    // Opens the non-conformities behind a cell of the grid (grid row and
+    // column), as a double click does; nothing on a heading.
+    void detailCase(int ligneGrille, int colonneGrille);
+
 signals:
     void resultatChange();
+    // The level of the rows was changed: the table must be filled again.
+    void niveauChange(NiveauAnalyse niveau);
+    // A cell was double-clicked: the non-conformities behind it.
+    void detailDemande(const QString &titre, const QVector<qint64> &cles);
 
 private:
     QListWidget *lstChamps = nullptr;
@@ -80,6 +91,9 @@ private:
     QAction *actExporter = nullptr;
     QAction *actCopier = nullptr;
     QComboBox *cbbTri = nullptr;
+    QComboBox *cbbNiveau = nullptr; // a non-conformity or a step per row
+    QComboBox *cbbAffichage = nullptr; // value or percentage
+    QAction *actCarteChaleur = nullptr;
     QTableView *grdPivot = nullptr;
 
     QListWidgetItem *nouvelItem(const ChampPivot &champ, Agregat agregat = Agregat::Somme) const;
