@@ -127,28 +127,6 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
                       QStringLiteral("Total croissant"), QStringLiteral("Total décroissant")});
     tlbPivot->addWidget(cbbTri);
     tlbPivot->addSeparator();
-    tlbPivot->addWidget(new QLabel(QStringLiteral(" Niveau : "), tlbPivot));
-    cbbNiveau = new QComboBox(tlbPivot);
-    cbbNiveau->setObjectName(QStringLiteral("cbbNiveau"));
-    cbbNiveau->addItem(QStringLiteral("Non-conformités"), int(NiveauAnalyse::NonConformite));
-    cbbNiveau->addItem(QStringLiteral("Étapes"), int(NiveauAnalyse::Etapes));
-    cbbNiveau->setStatusTip(QStringLiteral(
-        "Une ligne par non-conformité (sa première étape) ou une ligne par étape"));
-    tlbPivot->addWidget(cbbNiveau);
-    tlbPivot->addWidget(new QLabel(QStringLiteral(" Afficher : "), tlbPivot));
-    cbbAffichage = new QComboBox(tlbPivot);
-    cbbAffichage->setObjectName(QStringLiteral("cbbAffichage"));
-    cbbAffichage->addItem(QStringLiteral("Valeurs"), int(AffichageValeur::Valeur));
-    cbbAffichage->addItem(QStringLiteral("% du total général"), int(AffichageValeur::PctTotal));
-    cbbAffichage->addItem(QStringLiteral("% du total de la ligne"), int(AffichageValeur::PctLigne));
-    cbbAffichage->addItem(QStringLiteral("% du total de la colonne"), int(AffichageValeur::PctColonne));
-    cbbAffichage->setStatusTip(QStringLiteral("Valeurs ou pourcentages d'un total"));
-    tlbPivot->addWidget(cbbAffichage);
-    actCarteChaleur = tlbPivot->addAction(QStringLiteral("Carte de chaleur"));
-    actCarteChaleur->setObjectName(QStringLiteral("actCarteChaleur"));
-    actCarteChaleur->setCheckable(true);
-    actCarteChaleur->setStatusTip(QStringLiteral("Colore les cellules selon leur valeur"));
-    tlbPivot->addSeparator();
     actExporter = tlbPivot->addAction(QStringLiteral("Exporter en Excel"));
     actExporter->setObjectName(QStringLiteral("actExporter"));
     actExporter->setStatusTip(QStringLiteral("Enregistre la grille dans un classeur Excel"));
@@ -156,6 +134,32 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
     actCopier->setObjectName(QStringLiteral("actCopier"));
     actCopier->setStatusTip(QStringLiteral("Copie la grille dans le presse-papiers"));
     layout->addWidget(tlbPivot);
+    // What the grid shows: level of the rows, values or percentages, heat map.
+    auto *tlbAffichage = new QToolBar(this);
+    tlbAffichage->setObjectName(QStringLiteral("tlbAffichage"));
+    tlbAffichage->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tlbAffichage->addWidget(new QLabel(QStringLiteral(" Niveau : "), tlbAffichage));
+    cbbNiveau = new QComboBox(tlbAffichage);
+    cbbNiveau->setObjectName(QStringLiteral("cbbNiveau"));
+    cbbNiveau->addItem(QStringLiteral("Non-conformités"), int(NiveauAnalyse::NonConformite));
+    cbbNiveau->addItem(QStringLiteral("Étapes"), int(NiveauAnalyse::Etapes));
+    cbbNiveau->setStatusTip(QStringLiteral(
+        "Une ligne par non-conformité (sa première étape) ou une ligne par étape"));
+    tlbAffichage->addWidget(cbbNiveau);
+    tlbAffichage->addWidget(new QLabel(QStringLiteral(" Afficher : "), tlbAffichage));
+    cbbAffichage = new QComboBox(tlbAffichage);
+    cbbAffichage->setObjectName(QStringLiteral("cbbAffichage"));
+    cbbAffichage->addItem(QStringLiteral("Valeurs"), int(AffichageValeur::Valeur));
+    cbbAffichage->addItem(QStringLiteral("% du total général"), int(AffichageValeur::PctTotal));
+    cbbAffichage->addItem(QStringLiteral("% du total de la ligne"), int(AffichageValeur::PctLigne));
+    cbbAffichage->addItem(QStringLiteral("% du total de la colonne"), int(AffichageValeur::PctColonne));
+    cbbAffichage->setStatusTip(QStringLiteral("Valeurs ou pourcentages d'un total"));
+    tlbAffichage->addWidget(cbbAffichage);
+    actCarteChaleur = tlbAffichage->addAction(QStringLiteral("Carte de chaleur"));
+    actCarteChaleur->setObjectName(QStringLiteral("actCarteChaleur"));
+    actCarteChaleur->setCheckable(true);
+    actCarteChaleur->setStatusTip(QStringLiteral("Colore les cellules selon leur valeur"));
+    layout->addWidget(tlbAffichage);
 
     // Left: the fields and the values kept of the selected one.
     lstChamps = new QListWidget(this);

@@ -160,7 +160,6 @@ void SuiviTauxDialog::dessine()
     for (int i = 0; i < m_suivi.points.size(); ++i) {
         const PointTaux &p = m_suivi.points.at(i);
         taux->append(i, p.taux);
-        centre->append(i, *m_suivi.centre);
         // Limits drawn as steps: each period's own across its width.
         lsc->append(i - 0.5, p.lsc);
         lsc->append(i + 0.5, p.lsc);
@@ -172,6 +171,8 @@ void SuiviTauxDialog::dessine()
             serie->append(i, p.taux);
         max = std::max({max, p.taux, p.lsc});
     }
+    centre->append(-0.5, *m_suivi.centre);
+    centre->append(double(m_suivi.points.size()) - 0.5, *m_suivi.centre);
     for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(lsc), static_cast<QAbstractSeries *>(lic),
                                static_cast<QAbstractSeries *>(centre), static_cast<QAbstractSeries *>(taux),
                                static_cast<QAbstractSeries *>(serie), static_cast<QAbstractSeries *>(hors)})
@@ -193,7 +194,7 @@ void SuiviTauxDialog::dessine()
     auto *axeY = new QValueAxis;
     regleAxeValeurs(axeY, max * 1.1, false);
     axeY->setLabelFormat(QStringLiteral("%.2f"));
-    axeY->setTitleText(QStringLiteral("% de non-conformités"));
+    axeY->setTitleText(QStringLiteral("Taux %"));
     c->addAxis(axeX, Qt::AlignBottom);
     c->addAxis(axeY, Qt::AlignLeft);
     for (QAbstractSeries *s : c->series()) {
