@@ -213,7 +213,16 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
     constexpr int Echantillon = 2000;
     QVector<bool> distinctes(n, false);
     QVector<int> nonVides(n, 0);
+    // At the step level the rows of one non-conformity follow each other:
+    // its own columns are taken over from the row before.
+    QVector<bool> colonneEtape(n, false);
+    for (const char *nom : {"ETAPE", "POINT", "DESCRIPTION", "DECISION", "GRAVITE_PATIENT",
+                            "GRAVITE_PERSONNEL", "GRAVITE_PROCESS"})
+        colonneEtape[indexColonne(QLatin1String(nom))] = true;
+    const bool reprise = m_niveau == NiveauAnalyse::Etapes;
     while (lecture.suivante()) {
+        const qint64 cle = lecture.entier(n);
+        const bool memeNc = reprise && m_lignes > 0 && m_cles.constLast() == cle;
         if (m_lignes == Echantillon) {
             for (int c = 0; c < n; ++c) {
                 const qsizetype vus = qMax(textes.at(c).size(), entiers.at(c).size());
@@ -227,6 +236,10 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
         }
         for (int c = 0; c < n; ++c) {
             ColonneAnalyse &col = m_colonnes[c];
+            if (memeNc && !colonneEtape.at(c)) {
+                col.codes.append(col.codes.constLast());
+                continue;
+            }
             if (lecture.estNul(c)) {
                 col.codes.append(-1);
                 continue;
@@ -288,7 +301,7 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
             }
             col.codes.append(it.value());
         }
-        m_cles.append(lecture.entier(n));
+        m_cles.append(cle);
         ++m_lignes;
     }
     if (!lecture.erreur().isEmpty()) {

@@ -271,6 +271,17 @@ std::optional<ChampPivot> ChampParNom(const TableAnalyse &table, const QString &
     return std::nullopt;
 }
 
+QString NomChamp(const TableAnalyse &table, const ChampPivot &champ)
+{
+    if (champ.estMesures())
+        return QStringLiteral("#MESURES");
+    const QString nom = table.colonne(champ.colonne).nom;
+    for (const PartieInfo &p : Parties)
+        if (p.partie == champ.partie)
+            return nom + QLatin1Char(':') + QLatin1String(p.cle);
+    return nom;
+}
+
 QStringList ValeursChamp(const TableAnalyse &table, const ChampPivot &champ)
 {
     if (champ.estMesures())

@@ -99,6 +99,8 @@ QVector<ChampPivot> ChampsDisponibles(const TableAnalyse &table);
 // "DATE:mois", "DATE:semaine", "DATE:jour", "DATE:jour_semaine" (also by the
 // part's label); nullopt when unknown.
 std::optional<ChampPivot> ChampParNom(const TableAnalyse &table, const QString &nom);
+// The name ChampParNom reads back: "SERVICE", "DATE:annee", "#MESURES".
+QString NomChamp(const TableAnalyse &table, const ChampPivot &champ);
 // Distinct values of a field, as labels, sorted as the axis sorts them.
 QStringList ValeursChamp(const TableAnalyse &table, const ChampPivot &champ);
 

@@ -3,6 +3,7 @@
 // the selected field, a toolbar, and the pivot grid.
 #pragma once
 
+#include "register/DispositionsAnalyse.h"
 #include "register/Pivot.h"
 
 #include <QListWidget>
@@ -60,6 +61,13 @@ public:
     // The drop zones, by name: "zoneFiltres", "zoneLignes", "zoneColonnes", "zoneValeurs".
     ZoneChamps *zone(const QString &name) const;
 
+    // Saved layouts: the current one as a named layout, placing one, and
+    // the list "Disposition par défaut" first then the saved ones.
+    DispositionNommee dispositionCourante(const QString &nom) const;
+    void appliqueDisposition(const DispositionNommee &d);
+    void choisitDisposition(int index);
+    void enregistreDisposition();
+    void supprimeDisposition();
     // The display of the values (value or a percentage) and the heat map.
     void setAffichage(AffichageValeur affichage);
     void setCarteChaleur(bool active);
@@ -94,6 +102,9 @@ private:
     QComboBox *cbbNiveau = nullptr; // a non-conformity or a step per row
     QComboBox *cbbAffichage = nullptr; // value or percentage
     QAction *actCarteChaleur = nullptr;
+    QComboBox *cbbDisposition = nullptr;
+    QAction *actEnregistrerDisposition = nullptr;
+    QAction *actSupprimerDisposition = nullptr;
     QTableView *grdPivot = nullptr;
 
     QListWidgetItem *nouvelItem(const ChampPivot &champ, Agregat agregat = Agregat::Somme) const;
@@ -103,6 +114,7 @@ private:
     void filtreModifie(QListWidgetItem *item);
     void agregatChoisi(int index);
     void rempliChamps();
+    void rempliDispositions(const QString &choisie);
 
     const TableAnalyse *m_table = nullptr;
     ResultatPivot m_resultat;

@@ -12,7 +12,9 @@
 #include "register/CriticitePage.h"
 #include "register/DetailCellule.h"
 #include "register/ParetoPage.h"
+#include "register/PivotDonnees.h"
 #include "register/PivotModel.h"
+#include "report/ReportSettings.h"
 #include "register/SuiviTauxDialog.h"
 #include "storage/Datas_dmd.h"
 
@@ -84,6 +86,7 @@ private slots:
     void grilleEnPourcentagesEtCarteDeChaleur();
     void detailDUneCellule();
     void niveauEtapes();
+    void dispositionsEnregistrees();
 
 private:
     QTemporaryDir m_dir;
@@ -100,6 +103,7 @@ void TestCausesUi::init()
     m_dm = test::openDeliveredCopy(m_dir.path());
     QVERIFY(m_dm);
     m_prompts = std::make_unique<ScriptedPromptsGuard>();
+    report::installSettingsStore(std::make_unique<report::MemorySettingsStore>());
     const QSqlDatabase q = db();
     test::execOrDie(q, QStringLiteral("delete from Etape_NonConformite"));
     test::execOrDie(q, QStringLiteral("delete from NonConformite"));
@@ -316,6 +320,74 @@ void TestCausesUi::niveauEtapes()
     page.tsAnalyseShow();
     QCOMPARE(child<QComboBox>(&page, "cbbNiveau")->currentText(), QStringLiteral("Non-conformités"));
     QCOMPARE(modele->index(modele->rowCount() - 1, 1).data().toString(), QStringLiteral("4"));
+}
+
+// A layout saved under a name comes back whole, level and display included;
+// the default layout stays first.
+void TestCausesUi::dispositionsEnregistrees()
+{
+    AnalysePage page(m_dm.get());
+    page.resize(1200, 700);
+    page.show();
+    auto *donnees = child<PivotDonnees>(&page, "tsAnalyseNcDonnees");
+    auto *modele = qobject_cast<PivotModel *>(child<QTableView>(&page, "fcgrdNc")->model());
+    auto *liste = child<QComboBox>(&page, "cbbDisposition");
+    QCOMPARE(liste->count(), 1);
+    QCOMPARE(liste->currentText(), QStringLiteral("Disposition par défaut"));
+    QVERIFY(!child<QAction>(&page, "actSupprimerDisposition")->isEnabled());
+    choisit(child<QComboBox>(&page, "cbbNiveau"), QStringLiteral("Étapes"));
+    donnees->ajouteChamp(donnees->zone(QStringLiteral("zoneColonnes")),
+                         *ChampParNom(page.table(), QStringLiteral("DATE:mois")));
+    QTRY_COMPARE(modele->index(1, 1).data().toString(), QStringLiteral("Janvier"));
+    choisit(child<QComboBox>(&page, "cbbAffichage"), QStringLiteral("% du total de la ligne"));
+    child<QAction>(&page, "actCarteChaleur")->trigger();
+    auto grille = [modele] {
+        QStringList t;
+        for (int r = 0; r < modele->rowCount(); ++r)
+            for (int c = 0; c < modele->columnCount(); ++c)
+                t.append(modele->index(r, c).data().toString());
+        return t;
+    };
+    const QStringList mensuel = grille();
+    QVERIFY(mensuel.contains(QStringLiteral("60,00 %"))); // 3 of the 5 steps in January
+    (*m_prompts)->inputAnswers = {QStringLiteral("Par mois")};
+    child<QAction>(&page, "actEnregistrerDisposition")->trigger();
+    QCOMPARE(liste->count(), 2);
+    QCOMPARE(liste->currentText(), QStringLiteral("Par mois"));
+
+    // Back to the default: one row per non-conformity, values, no heat map.
+    choisit(liste, QStringLiteral("Disposition par défaut"));
+    QCOMPARE(child<QComboBox>(&page, "cbbNiveau")->currentText(), QStringLiteral("Non-conformités"));
+    QCOMPARE(modele->index(1, 1).data().toString(), QStringLiteral("2"));
+    QVERIFY(!modele->carteChaleur());
+    // Chosen again, the saved one comes back as it was.
+    choisit(liste, QStringLiteral("Par mois"));
+    QCOMPARE(child<QComboBox>(&page, "cbbNiveau")->currentText(), QStringLiteral("Étapes"));
+    QCOMPARE(child<QComboBox>(&page, "cbbAffichage")->currentText(), QStringLiteral("% du total de la ligne"));
+    QVERIFY(modele->carteChaleur());
+    QCOMPARE(grille(), mensuel);
+    shoot(&page, QStringLiteral("disposition_enregistree"));
+
+    // The same name again asks first; No keeps the saved one.
+    (*m_prompts)->inputAnswers = {QStringLiteral("Par mois")};
+    (*m_prompts)->questionAnswers = {false};
+    child<QAction>(&page, "actEnregistrerDisposition")->trigger();
+    QCOMPARE((*m_prompts)->asked.last().text,
+             QStringLiteral("La disposition « Par mois » existe déjà. Voulez-vous la remplacer ?"));
+    // The default layout's name is refused.
+    (*m_prompts)->inputAnswers = {QStringLiteral("Disposition par défaut")};
+    child<QAction>(&page, "actEnregistrerDisposition")->trigger();
+    QCOMPARE((*m_prompts)->messages().last(),
+             QStringLiteral("Ce nom est celui de la disposition par défaut : choisissez-en un autre."));
+    QCOMPARE(liste->count(), 2);
+    // Another window of the analyses offers it too; deleting asks first.
+    AnalysePage autre(m_dm.get());
+    QCOMPARE(child<QComboBox>(&autre, "cbbDisposition")->count(), 2);
+    (*m_prompts)->questionAnswers = {true};
+    child<QAction>(&page, "actSupprimerDisposition")->trigger();
+    QCOMPARE(liste->count(), 1);
+    QCOMPARE((*m_prompts)->asked.last().text,
+             QStringLiteral("Voulez-vous réellement supprimer la disposition « Par mois » ?"));
 }
 
 QTEST_MAIN(TestCausesUi)
