@@ -51,7 +51,7 @@ struct Sortie : test::CliOutput
 
 Sortie olmuCli(const QString &dataDir, const QStringList &args)
 {
-    return {test::runCli(dataDir, args)};
+    return {test::runOlmuCli(dataDir, args)};
 }
 
 QVector<PeriodeTaux> periodes(const QVector<std::pair<qint64, qint64>> &nx)

@@ -93,7 +93,7 @@ void execBound(const QSqlDatabase &db, const QString &sql, const QVariantList &v
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
-CliOutput runCli(const QString &dataDir, const QStringList &args)
+CliOutput runOlmuCli(const QString &dataDir, const QStringList &args)
 {
     QProcess p;
     p.start(QDir(programDir()).filePath(QStringLiteral("olmu-cli")),

@@ -44,6 +44,6 @@ struct CliOutput
     QByteArray out, err;
 };
 // Runs the built olmu-cli on the files of `dataDir`.
-CliOutput runCli(const QString &dataDir, const QStringList &args);
+CliOutput runOlmuCli(const QString &dataDir, const QStringList &args);
 
 } // namespace olmu::test
