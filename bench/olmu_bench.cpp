@@ -9,6 +9,8 @@
 #include "cli/Cli.h"
 #include "app/MainWindow.h"
 #include "register/AnalyseNc.h"
+#include "register/CausesNc.h"
+#include "register/SuiviTaux.h"
 #include "register/EtatsNonConformite.h"
 #include "register/ExportNc.h"
 #include "register/ImportNc.h"
@@ -563,6 +565,84 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
         [&] {
             raw.step("select SE_NOM, substr(NC_DATE, 1, 4), count(*) from NonConformite left join "
                      "Service on SE_COMPTEUR = NC_SERVICE group by 1, 2");
+        },
+        3);
+
+    // The step level, the percentage views, the Pareto, the criticality
+    // ranking and the rate control chart, each against the one query that
+    // computes the same figures.
+    TableAnalyse etapes;
+    etapes.setNiveau(NiveauAnalyse::Etapes);
+    mesure(
+        QStringLiteral("Table d'analyse par étape + pivot par défaut"), n,
+        [&] {
+            etapes.remplit(qualite);
+            CalculePivot(etapes, DispositionParDefaut(etapes));
+        },
+        [&] { raw.step(RequeteAnalyse(NiveauAnalyse::Etapes)); }, 3);
+    const struct
+    {
+        const char *nom;
+        AffichageValeur affichage;
+        const char *base; // the total a cell divides by
+    } pourcentages[] = {
+        {"Pivot service × année en % du total (table remplie)", AffichageValeur::PctTotal,
+         "sum(count(*)) over ()"},
+        {"Pivot service × année en % de la ligne (table remplie)", AffichageValeur::PctLigne,
+         "sum(count(*)) over (partition by SE_NOM)"},
+        {"Pivot service × année en % de la colonne (table remplie)", AffichageValeur::PctColonne,
+         "sum(count(*)) over (partition by substr(NC_DATE, 1, 4))"},
+    };
+    for (const auto &pct : pourcentages) {
+        DispositionPivot d = deuxAxes;
+        d.affichage = pct.affichage;
+        mesure(
+            QString::fromUtf8(pct.nom), n, [&] { GrilleDuPivot(CalculePivot(table, d), table); },
+            [&] {
+                raw.step(QByteArray("select SE_NOM, substr(NC_DATE, 1, 4), count(*) * 100.0 / ")
+                         + pct.base
+                         + " from NonConformite left join Service on SE_COMPTEUR = NC_SERVICE "
+                           "group by 1, 2");
+            },
+            3);
+    }
+    mesure(
+        QStringLiteral("Pareto des descriptions, toutes les étapes"), n,
+        [&] {
+            CalculePareto(dm.dbQualite(), QStringLiteral("DESCRIPTION"), NiveauAnalyse::Etapes,
+                          std::nullopt, nullptr);
+        },
+        [&] {
+            raw.step("select ds.DE_NOM, count(*) from NonConformite left join Etape_NonConformite "
+                     "on EN_NC = NC_COMPTEUR left join Description ds on ds.DE_COMPTEUR = "
+                     "EN_DESCRIPTION and EN_DESCRIPTION > 0 group by 1 order by 2 desc");
+        },
+        3);
+    mesure(
+        QStringLiteral("Criticité des descriptions (gravité la plus haute)"), n,
+        [&] { CalculeCriticite(dm.dbQualite(), AxeGravite::Max, std::nullopt, nullptr); },
+        [&] {
+            raw.step("select ds.DE_NOM, count(*), max(g), avg(g), count(*) * max(g) from (select "
+                     "EN_DESCRIPTION, max(coalesce(EN_GR_PATIENT, 0), coalesce(EN_GR_PERSONNEL, 0), "
+                     "coalesce(EN_GR_PROCESS, 0)) g from Etape_NonConformite join NonConformite on "
+                     "NC_COMPTEUR = EN_NC) left join Description ds on ds.DE_COMPTEUR = "
+                     "EN_DESCRIPTION and EN_DESCRIPTION > 0 group by 1 order by 5 desc");
+        },
+        3);
+    // 130 periods: those of the register, repeated.
+    mesure(
+        QStringLiteral("Suivi du taux (130 périodes)"), n,
+        [&] {
+            QVector<PeriodeTaux> lues = PeriodesTaux(dm.dbQualite(), nullptr).value_or(QVector<PeriodeTaux> {});
+            QVector<PeriodeTaux> periodes;
+            while (!lues.isEmpty() && periodes.size() < 130)
+                periodes += lues.mid(0, 130 - periodes.size());
+            CalculeSuiviTaux(periodes);
+        },
+        [&] {
+            raw.step("select PE_COMPTEUR, PE_DEBUT, PE_FIN, PE_NB_PREP, PE_NB_NC from Periode where "
+                     "PE_NB_PREP > 0 and PE_DEBUT is not null and PE_NB_NC is not null order by "
+                     "PE_DEBUT, PE_COMPTEUR");
         },
         3);
 

@@ -1,8 +1,10 @@
 // olmu-cli analyse [--rows F,...] [--cols F,...] [--values F:agg,...]
-//                  [--filter F=V,...] [--json|--csv]
+//                  [--filter F=V,...] [--level nc|steps]
+//                  [--show value|pct-total|pct-row|pct-col] [--json|--csv]
 // Prints the cells of the analysis grid for a layout (the default one when
 // no layout option is given): as the grid (text), as CSV or as JSON.
 #include "cli/Cli.h"
+#include "cli/CliFormat.h"
 #include "register/AnalyseNc.h"
 #include "register/Pivot.h"
 
@@ -19,7 +21,7 @@ namespace {
 const char Usage[]
     = "Usage : olmu-cli [--data DOSSIER] analyse [--rows CHAMP,...] [--cols CHAMP,...]\n"
       "          [--values CHAMP:sum|count|min|max|avg,...] [--filter CHAMP=VALEUR,...]\n"
-      "          [--json|--csv]\n"
+      "          [--level nc|steps] [--show value|pct-total|pct-row|pct-col] [--json|--csv]\n"
       "Un champ se nomme par sa colonne ou son libellé ; parties de date : DATE:annee,\n"
       "DATE:trimestre, DATE:mois, DATE:semaine, DATE:jour, DATE:jour_semaine ;\n"
       "\"#MESURES\" place les mesures sur un axe.\n";
@@ -38,26 +40,12 @@ QStringList liste(const QString &valeur)
     return l;
 }
 
-QString jsonTexte(const QString &v)
-{
-    // The quoting of the JSON library, for one string.
-    const QByteArray a = QJsonDocument(QJsonArray {v}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(a.mid(1, a.size() - 2));
-}
-
 QString jsonListe(const QStringList &l)
 {
     QStringList parts;
     for (const QString &v : l)
         parts.append(jsonTexte(v));
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-QString jsonNombre(double v)
-{
-    if (v == std::floor(v) && std::abs(v) < 1e15)
-        return QString::number(qint64(v));
-    return QString::number(v, 'g', 15);
 }
 
 QString csv(const QString &v)
@@ -96,6 +84,8 @@ int runAnalyse(Context &ctx)
     QString rows, cols, values, json;
     QStringList filtres;
     bool layout = false;
+    NiveauAnalyse niveau = NiveauAnalyse::NonConformite;
+    AffichageValeur affichage = AffichageValeur::Valeur;
     enum { Texte, Json, Csv } format = Texte;
     for (int i = 0; i < ctx.args.size(); ++i) {
         const QString &a = ctx.args.at(i);
@@ -111,6 +101,25 @@ int runAnalyse(Context &ctx)
             layout = true;
         } else if (a == QLatin1String("--filter") && suite) {
             filtres += liste(ctx.args.at(++i));
+        } else if (a == QLatin1String("--level") && suite) {
+            const auto n = niveauParNom(ctx.args.at(++i));
+            if (!n) {
+                ctx.err << "Niveau inconnu : " << ctx.args.at(i) << " (nc ou steps)\n";
+                return 1;
+            }
+            niveau = *n;
+        } else if (a == QLatin1String("--show") && suite) {
+            static const QHash<QString, AffichageValeur> affichages
+                = {{QStringLiteral("value"), AffichageValeur::Valeur},
+                   {QStringLiteral("pct-total"), AffichageValeur::PctTotal},
+                   {QStringLiteral("pct-row"), AffichageValeur::PctLigne},
+                   {QStringLiteral("pct-col"), AffichageValeur::PctColonne}};
+            const QString v = ctx.args.at(++i);
+            if (!affichages.contains(v)) {
+                ctx.err << "Affichage inconnu : " << v << '\n' << Usage;
+                return 1;
+            }
+            affichage = affichages.value(v);
         } else if (a == QLatin1String("--json")) {
             format = Json;
         } else if (a == QLatin1String("--csv")) {
@@ -122,6 +131,7 @@ int runAnalyse(Context &ctx)
     }
 
     TableAnalyse table;
+    table.setNiveau(niveau);
     QString erreur;
     if (!table.remplit(ctx.dm->dbQualite(), &erreur)) {
         ctx.err << erreur << '\n';
@@ -200,6 +210,7 @@ int runAnalyse(Context &ctx)
             d.selections.append(FiltrePivot {c, {valeur}});
     }
 
+    d.affichage = affichage;
     const ResultatPivot r = CalculePivot(table, d);
     if (format == Json) {
         // Keys in the documented order: lignes, colonnes, mesure, valeur.

@@ -39,6 +39,9 @@ int runUpdate(Context &ctx); // olmu-cli update --check (dm is null)
 int runImport(Context &ctx); // olmu-cli import FILE [--sheet ...] [--mapping ...] [--dry-run] [--json]
 int runCompare(Context &ctx); // olmu-cli compare ID ID [ID...] [--json]
 int runSensitivity(Context &ctx); // olmu-cli sensitivity ID [--step 10] [--json]
+int runRates(Context &ctx); // olmu-cli rates [--json]
+int runPareto(Context &ctx); // olmu-cli pareto --field F [--period K] [--level nc|steps] [--json]
+int runCriticality(Context &ctx); // olmu-cli criticality [--gravity G] [--period K] [--json]
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

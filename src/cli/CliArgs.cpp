@@ -20,6 +20,7 @@ constexpr Command Commands[] = {
     {"export", OwnOptions, false}, {"analyse", OwnOptions, false},
     {"import", OwnOptions, false},
     {"compare", OwnOptions, false}, {"sensitivity", OwnOptions, false},
+    {"rates", 0, true}, {"pareto", OwnOptions, false}, {"criticality", OwnOptions, false},
 };
 
 // Flags a command with a fixed number of arguments takes besides --json.
@@ -70,6 +71,13 @@ QString usage()
                           "                 [--mapping CORRESPONDANCE.json] [--dry-run] [--json]\n"
                           "        olmu-cli [--data DOSSIER] compare ID ID [ID...] [--json]\n"
                           "        olmu-cli [--data DOSSIER] sensitivity ID [--step 10] [--json]\n"
+                          "                 [--filter ...] [--level nc|steps]\n"
+                          "                 [--show value|pct-total|pct-row|pct-col] [--json|--csv]\n"
+                          "        olmu-cli [--data DOSSIER] rates [--json]\n"
+                          "        olmu-cli [--data DOSSIER] pareto --field CHAMP [--period PE_COMPTEUR]\n"
+                          "                 [--level nc|steps] [--json]\n"
+                          "        olmu-cli [--data DOSSIER] criticality [--gravity patient|staff|process|max]\n"
+                          "                 [--period PE_COMPTEUR] [--json]\n"
                           "        olmu-cli --help\n");
 }
 

@@ -44,6 +44,9 @@ const Entry Commands[] = {
     {"import", runImport, Quality, {}},
     {"compare", runCompare, Main, {}},
     {"sensitivity", runSensitivity, Main, {}},
+    {"rates", runRates, Quality, {&TdmdDatas::tblPeriodeQualite}},
+    {"pareto", runPareto, Quality, {}},
+    {"criticality", runCriticality, Quality, {}},
 };
 
 // Opens what `entry` needs; false with the message in `error`.

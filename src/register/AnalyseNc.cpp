@@ -89,7 +89,35 @@ QByteArray TexteDescriptionSql(const char *alias)
         + nom + " end)";
 }
 
-QByteArray RequeteAnalyse()
+QByteArray SourceAnalyse(NiveauAnalyse niveau)
+{
+    // Every non-conformity, with its first step (if any) or every step, and
+    // every look-up by key: 0, negative, empty or unknown gives an empty text.
+    QByteArray sql(" from NonConformite");
+    if (niveau == NiveauAnalyse::Etapes)
+        sql += " left join Etape_NonConformite on EN_NC = NonConformite.NC_COMPTEUR";
+    else
+        sql += " left join Etape_NonConformite on EN_COMPTEUR ="
+               " (select min(f.EN_COMPTEUR) from Etape_NonConformite f"
+               " where f.EN_NC = NonConformite.NC_COMPTEUR)";
+    sql += " left join Service on SE_COMPTEUR = NC_SERVICE and NC_SERVICE > 0"
+           " left join Etape on ET_COMPTEUR = EN_ETAPE and EN_ETAPE > 0"
+           " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0"
+           " left join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0"
+           " left join Decision dc on dc.DE_COMPTEUR = EN_DECISION and EN_DECISION > 0";
+    sql += JointuresParametres();
+    return sql;
+}
+
+QByteArray ExpressionColonne(const QString &nom)
+{
+    for (const Definition &d : Definitions)
+        if (nom.compare(QLatin1String(d.nom), Qt::CaseInsensitive) == 0)
+            return d.source ? QByteArray(d.source) : TexteDescriptionSql("ds");
+    return {};
+}
+
+QByteArray RequeteAnalyse(NiveauAnalyse niveau)
 {
     QByteArray sql("select ");
     for (int c = 0; c < int(std::size(Definitions)); ++c) {
@@ -97,19 +125,11 @@ QByteArray RequeteAnalyse()
             sql += ", ";
         sql += Definitions[c].source ? QByteArray(Definitions[c].source) : TexteDescriptionSql("ds");
     }
-    // Every non-conformity, with its first step (if any) and every look-up
-    // by key: 0, negative, empty or unknown gives an empty text.
-    sql += " from NonConformite"
-           " left join Etape_NonConformite on EN_COMPTEUR ="
-           " (select min(f.EN_COMPTEUR) from Etape_NonConformite f"
-           " where f.EN_NC = NonConformite.NC_COMPTEUR)"
-           " left join Service on SE_COMPTEUR = NC_SERVICE and NC_SERVICE > 0"
-           " left join Etape on ET_COMPTEUR = EN_ETAPE and EN_ETAPE > 0"
-           " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0"
-           " left join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0"
-           " left join Decision dc on dc.DE_COMPTEUR = EN_DECISION and EN_DECISION > 0";
-    sql += JointuresParametres();
-    sql += " order by NC_NUMERO, NC_COMPTEUR";
+    // The key of the non-conformity last, apart from the columns.
+    sql += ", NonConformite.NC_COMPTEUR";
+    sql += SourceAnalyse(niveau);
+    sql += niveau == NiveauAnalyse::Etapes ? " order by NC_NUMERO, NonConformite.NC_COMPTEUR, EN_COMPTEUR"
+                                           : " order by NC_NUMERO, NC_COMPTEUR";
     return sql;
 }
 
@@ -146,11 +166,13 @@ void TableAnalyse::vide()
         c.valeurs.clear();
         c.codes.clear();
     }
+    m_cles.clear();
     m_lignes = 0;
 }
 
-void TableAnalyse::ajoute(const QVector<QVariant> &ligne)
+void TableAnalyse::ajoute(const QVector<QVariant> &ligne, qint64 cleNc)
 {
+    m_cles.append(cleNc);
     for (int c = 0; c < m_colonnes.size(); ++c) {
         ColonneAnalyse &col = m_colonnes[c];
         QVariant v = c < ligne.size() ? ligne.at(c) : QVariant();
@@ -185,7 +207,7 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
 {
     vide();
     LectureSqlite lecture(fichierQualite);
-    if (!lecture.prepare(RequeteAnalyse())) {
+    if (!lecture.prepare(RequeteAnalyse(m_niveau))) {
         if (erreur)
             *erreur = lecture.erreur();
         return false;
@@ -200,7 +222,16 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
     constexpr int Echantillon = 2000;
     QVector<bool> distinctes(n, false);
     QVector<int> nonVides(n, 0);
+    // At the step level the rows of one non-conformity follow each other:
+    // its own columns are taken over from the row before.
+    QVector<bool> colonneEtape(n, false);
+    for (const char *nom : {"ETAPE", "POINT", "DESCRIPTION", "DECISION", "GRAVITE_PATIENT",
+                            "GRAVITE_PERSONNEL", "GRAVITE_PROCESS"})
+        colonneEtape[indexColonne(QLatin1String(nom))] = true;
+    const bool reprise = m_niveau == NiveauAnalyse::Etapes;
     while (lecture.suivante()) {
+        const qint64 cle = lecture.entier(n);
+        const bool memeNc = reprise && m_lignes > 0 && m_cles.constLast() == cle;
         if (m_lignes == Echantillon) {
             for (int c = 0; c < n; ++c) {
                 const qsizetype vus = qMax(textes.at(c).size(), entiers.at(c).size());
@@ -214,6 +245,10 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
         }
         for (int c = 0; c < n; ++c) {
             ColonneAnalyse &col = m_colonnes[c];
+            if (memeNc && !colonneEtape.at(c)) {
+                col.codes.append(col.codes.constLast());
+                continue;
+            }
             if (lecture.estNul(c)) {
                 col.codes.append(-1);
                 continue;
@@ -275,6 +310,7 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
             }
             col.codes.append(it.value());
         }
+        m_cles.append(cle);
         ++m_lignes;
     }
     if (!lecture.erreur().isEmpty()) {

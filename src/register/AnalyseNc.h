@@ -15,6 +15,12 @@ namespace olmu {
 
 enum class GenreColonne { Texte, Entier, Date };
 
+// What a row of the analysis stands for: a non-conformity (its first step's
+// columns), or a step (every step, with its non-conformity's columns; a
+// non-conformity without any step still gives one row, its step columns
+// empty).
+enum class NiveauAnalyse { NonConformite, Etapes };
+
 struct ColonneAnalyse
 {
     QString nom; // NUMERO, SERVICE...
@@ -38,7 +44,12 @@ QByteArray JointuresParametres();
 QByteArray TexteDescriptionSql(const char *alias);
 
 // The query that fills the table (for the benchmark's side-by-side timing).
-QByteArray RequeteAnalyse();
+QByteArray RequeteAnalyse(NiveauAnalyse niveau = NiveauAnalyse::NonConformite);
+// Its "from" clause with every join (aliases as in ExpressionColonne), for
+// the rules that group on the same columns.
+QByteArray SourceAnalyse(NiveauAnalyse niveau);
+// The SQL expression of a column of the table, by name; empty when unknown.
+QByteArray ExpressionColonne(const QString &nom);
 
 class TableAnalyse
 {
@@ -59,14 +70,21 @@ public:
     bool remplit(const QSqlDatabase &dbQualite, QString *erreur = nullptr);
     bool remplit(const QString &fichierQualite, QString *erreur = nullptr);
     void vide();
+    // Level of the rows of the next filling (a non-conformity by default).
+    void setNiveau(NiveauAnalyse niveau) { m_niveau = niveau; }
+    NiveauAnalyse niveau() const { return m_niveau; }
+    // Key (NC_COMPTEUR) of the non-conformity of a row.
+    qint64 cleNc(int ligne) const { return m_cles.at(ligne); }
 
     // For tests and the benchmark: appends a row of values (QString, qint64,
     // QDate or invalid for empty), one per column.
-    void ajoute(const QVector<QVariant> &ligne);
+    void ajoute(const QVector<QVariant> &ligne, qint64 cleNc = 0);
 
 private:
     QVector<ColonneAnalyse> m_colonnes;
+    QVector<qint64> m_cles; // per row
     int m_lignes = 0;
+    NiveauAnalyse m_niveau = NiveauAnalyse::NonConformite;
 };
 
 } // namespace olmu

@@ -1,6 +1,9 @@
 #include "register/AnalysePage.h"
 
 #include "common/Prompts.h"
+#include "register/CriticitePage.h"
+#include "register/DetailCellule.h"
+#include "register/ParetoPage.h"
 #include "register/PivotDonnees.h"
 #include "register/PivotGraphique.h"
 #include "storage/Datas_dmd.h"
@@ -24,11 +27,29 @@ AnalysePage::AnalysePage(TdmdDatas *dm, QWidget *parent) : QWidget(parent), m_dm
     tsAnalyseNcGraphe = new PivotGraphique;
     pgcAnalyseNc->addTab(tsAnalyseNcDonnees, QStringLiteral("Données"));
     pgcAnalyseNc->addTab(tsAnalyseNcGraphe, QStringLiteral("Graphique"));
+    tsPareto = new ParetoPage(dm);
+    pgcAnalyseNc->addTab(tsPareto, QStringLiteral("Pareto"));
+    tsCriticite = new CriticitePage(dm);
+    pgcAnalyseNc->addTab(tsCriticite, QStringLiteral("Criticité"));
     layout->addWidget(pgcAnalyseNc);
     connect(pgcAnalyseNc, &QTabWidget::currentChanged, this, [this] {
         if (pgcAnalyseNc->currentWidget() == tsAnalyseNcGraphe)
             tsAnalyseNcGrapheShow();
+        else if (pgcAnalyseNc->currentWidget() == tsPareto)
+            tsPareto->tsParetoShow();
+        else if (pgcAnalyseNc->currentWidget() == tsCriticite)
+            tsCriticite->tsCriticiteShow();
     });
+    connect(tsAnalyseNcDonnees, &PivotDonnees::niveauChange, this, [this](NiveauAnalyse niveau) {
+        m_table.setNiveau(niveau);
+        rempliTable();
+        tsAnalyseNcDonnees->recalcule();
+    });
+    connect(tsAnalyseNcDonnees, &PivotDonnees::detailDemande, this,
+            [this](const QString &titre, const QVector<qint64> &cles) {
+                DetailCellule detail(m_dm, titre, cles, window());
+                detail.exec();
+            });
 }
 
 void AnalysePage::showEvent(QShowEvent *event)
@@ -38,7 +59,7 @@ void AnalysePage::showEvent(QShowEvent *event)
         tsAnalyseShow();
 }
 
-void AnalysePage::tsAnalyseShow()
+void AnalysePage::rempliTable()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString erreur;
@@ -46,9 +67,20 @@ void AnalysePage::tsAnalyseShow()
     QApplication::restoreOverrideCursor();
     if (!ok)
         prompts().information(this, QStringLiteral("Lecture du registre impossible : %1").arg(erreur));
+}
+
+void AnalysePage::tsAnalyseShow()
+{
+    // The default layout counts non-conformities.
+    m_table.setNiveau(NiveauAnalyse::NonConformite);
+    rempliTable();
     tsAnalyseNcDonnees->dispositionParDefaut();
     if (pgcAnalyseNc->currentWidget() == tsAnalyseNcGraphe)
         tsAnalyseNcGrapheShow();
+    else if (pgcAnalyseNc->currentWidget() == tsPareto)
+        tsPareto->tsParetoShow();
+    else if (pgcAnalyseNc->currentWidget() == tsCriticite)
+        tsCriticite->tsCriticiteShow();
 }
 
 void AnalysePage::tsAnalyseNcGrapheShow()

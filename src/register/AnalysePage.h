@@ -11,6 +11,8 @@ class QTabWidget;
 
 namespace olmu {
 
+class CriticitePage;
+class ParetoPage;
 class PivotDonnees;
 class PivotGraphique;
 class TdmdDatas;
@@ -31,9 +33,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void rempliTable();
+
+private:
     QTabWidget *pgcAnalyseNc = nullptr;
     PivotDonnees *tsAnalyseNcDonnees = nullptr;
     PivotGraphique *tsAnalyseNcGraphe = nullptr;
+    ParetoPage *tsPareto = nullptr;
+    CriticitePage *tsCriticite = nullptr;
     TdmdDatas *m_dm;
     TableAnalyse m_table;
 };

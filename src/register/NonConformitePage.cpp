@@ -7,6 +7,7 @@
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
 #include "register/ImportNcWindow.h"
+#include "register/SuiviTauxDialog.h"
 #include "register/RegisterWidgets.h"
 #include "register/Registre.h"
 #include "register/SaisieNc_frm.h"
@@ -465,6 +466,7 @@ QWidget *NonConformitePage::creePeriodes()
     bar->addWidget(btnImprimerEtapesNc);
     bar->addSpacing(12);
     bar->addWidget(new BarreExport(m_dm, page));
+    bar->addWidget(new BoutonSuiviTaux(m_dm, page));
     bar->addStretch(1);
     bar->addWidget(btnTerminer);
     layout->addLayout(bar);

@@ -4,6 +4,7 @@
 #include "storage/GCode.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +269,17 @@ std::optional<ChampPivot> ChampParNom(const TableAnalyse &table, const QString &
             || partie.compare(QString::fromUtf8(p.libelle), Qt::CaseInsensitive) == 0)
             return ChampPivot {c, p.partie};
     return std::nullopt;
+}
+
+QString NomChamp(const TableAnalyse &table, const ChampPivot &champ)
+{
+    if (champ.estMesures())
+        return QStringLiteral("#MESURES");
+    const QString nom = table.colonne(champ.colonne).nom;
+    for (const PartieInfo &p : Parties)
+        if (p.partie == champ.partie)
+            return nom + QLatin1Char(':') + QLatin1String(p.cle);
+    return nom;
 }
 
 QStringList ValeursChamp(const TableAnalyse &table, const ChampPivot &champ)
@@ -535,6 +547,63 @@ ResultatPivot CalculePivot(const TableAnalyse &table, const DispositionPivot &di
     return r;
 }
 
+QVector<qint64> ClesCellule(const TableAnalyse &table, const ResultatPivot &r, int ligne,
+                            int colonne)
+{
+    if (ligne < 0 || colonne < 0 || ligne >= r.lignes().size() || colonne >= r.colonnes().size())
+        return {};
+    // A row is behind the cell when it passes the filters and falls in the
+    // member of every level the row's and the column's lines name.
+    struct Condition
+    {
+        int colonne;
+        Dimension dimension;
+        QVector<bool> garde; // per member
+    };
+    QVector<Condition> conditions;
+    auto exige = [&](const ChampPivot &champ, int membre) {
+        Condition c {champ.colonne, construitDimension(table, champ), {}};
+        c.garde = QVector<bool>(c.dimension.libelles.size(), false);
+        if (membre >= 0 && membre < c.garde.size())
+            c.garde[membre] = true;
+        conditions.append(c);
+    };
+    auto axe = [&](const QVector<ChampPivot> &champs, const TuplePivot &t) {
+        for (int n = 0; n < t.membres.size() && n < champs.size(); ++n)
+            if (!champs.at(n).estMesures())
+                exige(champs.at(n), t.membres.at(n));
+    };
+    axe(r.champsLignes(), r.lignes().at(ligne));
+    axe(r.champsColonnes(), r.colonnes().at(colonne));
+    for (const FiltrePivot &f : r.disposition().selections) {
+        if (f.champ.estMesures())
+            continue;
+        Condition c {f.champ.colonne, construitDimension(table, f.champ), {}};
+        c.garde = QVector<bool>(c.dimension.libelles.size(), false);
+        for (int m = 0; m < c.dimension.libelles.size(); ++m)
+            c.garde[m] = f.gardees.contains(c.dimension.libelles.at(m));
+        conditions.append(c);
+    }
+    QVector<qint64> cles;
+    QSet<qint64> vues;
+    for (int row = 0; row < table.lignes(); ++row) {
+        bool dedans = true;
+        for (const Condition &c : std::as_const(conditions)) {
+            const int code = table.colonne(c.colonne).codes.at(row);
+            const int m = c.dimension.parCode.at(code + 1);
+            if (m < 0 || !c.garde.at(m)) {
+                dedans = false;
+                break;
+            }
+        }
+        if (dedans && !vues.contains(table.cleNc(row))) {
+            vues.insert(table.cleNc(row));
+            cles.append(table.cleNc(row));
+        }
+    }
+    return cles;
+}
+
 bool ResultatPivot::estVide(bool ligne, const TuplePivot &t, int niveau) const
 {
     const QVector<ChampPivot> &champs = ligne ? m_champsLignes : m_champsColonnes;
@@ -583,13 +652,9 @@ int ResultatPivot::mesureCellule(int ligne, int colonne) const
     return m >= 0 ? m : m_colonnes.at(colonne).mesure;
 }
 
-std::optional<double> ResultatPivot::valeur(int ligne, int colonne) const
+std::optional<double> ResultatPivot::agrege(int noeudLigne, int noeudColonne, int m) const
 {
-    const int m = mesureCellule(ligne, colonne);
-    if (m < 0)
-        return std::nullopt;
-    const quint64 cle = (quint64(quint32(m_lignes.at(ligne).noeud)) << 32)
-                        | quint32(m_colonnes.at(colonne).noeud);
+    const quint64 cle = (quint64(quint32(noeudLigne)) << 32) | quint32(noeudColonne);
     auto it = m_cellules.constFind(cle);
     if (it == m_cellules.constEnd())
         return std::nullopt;
@@ -609,9 +674,45 @@ std::optional<double> ResultatPivot::valeur(int ligne, int colonne) const
     return std::nullopt;
 }
 
+std::optional<double> ResultatPivot::valeurBrute(int ligne, int colonne) const
+{
+    const int m = mesureCellule(ligne, colonne);
+    if (m < 0)
+        return std::nullopt;
+    return agrege(m_lignes.at(ligne).noeud, m_colonnes.at(colonne).noeud, m);
+}
+
+std::optional<double> ResultatPivot::valeur(int ligne, int colonne) const
+{
+    const std::optional<double> v = valeurBrute(ligne, colonne);
+    if (!v || m_disposition.affichage == AffichageValeur::Valeur)
+        return v;
+    // Node 0 of an axis covers every row: the totals a percentage divides by.
+    const int m = mesureCellule(ligne, colonne);
+    const int nl = m_lignes.at(ligne).noeud, nc = m_colonnes.at(colonne).noeud;
+    std::optional<double> base;
+    switch (m_disposition.affichage) {
+    case AffichageValeur::PctTotal:
+        base = agrege(0, 0, m);
+        break;
+    case AffichageValeur::PctLigne:
+        base = agrege(nl, 0, m);
+        break;
+    case AffichageValeur::PctColonne:
+        base = agrege(0, nc, m);
+        break;
+    case AffichageValeur::Valeur:
+        break;
+    }
+    if (!base || *base == 0)
+        return std::nullopt;
+    return *v / *base * 100.0;
+}
+
 bool ResultatPivot::mesureEntiere(int mesure) const
 {
-    return mesure >= 0 && mesure < m_mesuresEntieres.size() && m_mesuresEntieres.at(mesure);
+    return !pourcentage() && mesure >= 0 && mesure < m_mesuresEntieres.size()
+           && m_mesuresEntieres.at(mesure);
 }
 
 QString ResultatPivot::texte(int ligne, int colonne) const
@@ -619,6 +720,8 @@ QString ResultatPivot::texte(int ligne, int colonne) const
     const std::optional<double> v = valeur(ligne, colonne);
     if (!v)
         return {};
+    if (pourcentage())
+        return formatDecimal2(*v) + QStringLiteral(" %");
     return mesureEntiere(mesureCellule(ligne, colonne)) ? formatEntier(*v) : formatDecimal2(*v);
 }
 
@@ -719,6 +822,9 @@ GrillePivot GrilleDuPivot(const ResultatPivot &r, const TableAnalyse &table)
             c.valeur = r.valeur(i, j);
             c.texte = r.texte(i, j);
             c.total = totalLigne || r.colonnes().at(j).total;
+            c.mesure = r.mesureCellule(i, j);
+            c.ligne = i;
+            c.colonne = j;
         }
     }
     return g;

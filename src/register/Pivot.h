@@ -65,6 +65,10 @@ struct TriAxe
     int mesure = 0; // measure whose total orders the axis
 };
 
+// What a cell shows: the measure's value, or its percentage (0-100) of the
+// grand total, of its row's total or of its column's total (same measure).
+enum class AffichageValeur { Valeur, PctTotal, PctLigne, PctColonne };
+
 struct DispositionPivot
 {
     QVector<ChampPivot> lignes; // row axis, outermost first
@@ -75,6 +79,7 @@ struct DispositionPivot
     bool sousTotaux = true;
     bool totauxGeneraux = true;
     TriAxe triLignes, triColonnes;
+    AffichageValeur affichage = AffichageValeur::Valeur;
 };
 
 // Service on rows, Quantité summed, the measures on columns.
@@ -94,6 +99,8 @@ QVector<ChampPivot> ChampsDisponibles(const TableAnalyse &table);
 // "DATE:mois", "DATE:semaine", "DATE:jour", "DATE:jour_semaine" (also by the
 // part's label); nullopt when unknown.
 std::optional<ChampPivot> ChampParNom(const TableAnalyse &table, const QString &nom);
+// The name ChampParNom reads back: "SERVICE", "DATE:annee", "#MESURES".
+QString NomChamp(const TableAnalyse &table, const ChampPivot &champ);
 // Distinct values of a field, as labels, sorted as the axis sorts them.
 QStringList ValeursChamp(const TableAnalyse &table, const ChampPivot &champ);
 
@@ -124,20 +131,26 @@ public:
     QString libelle(bool ligne, const TuplePivot &t, int niveau) const;
     // True when the level holds the empty value.
     bool estVide(bool ligne, const TuplePivot &t, int niveau) const;
-    // Value of a cell; nullopt when no row falls in it.
+    // Value of a cell as shown (a percentage when the layout says so);
+    // nullopt when no row falls in it, or when the total a percentage
+    // divides by is empty or 0.
     std::optional<double> valeur(int ligne, int colonne) const;
+    // The measure's own value, whatever is shown.
+    std::optional<double> valeurBrute(int ligne, int colonne) const;
     // Measure shown in a cell.
     int mesureCellule(int ligne, int colonne) const;
     // The value written the French way ("1 234", "2,50").
     QString texte(int ligne, int colonne) const;
     // True when the measure's values are whole numbers (sum or count of
-    // integers, minimum and maximum of integers).
+    // integers, minimum and maximum of integers) and shown as values.
     bool mesureEntiere(int mesure) const;
+    bool pourcentage() const { return m_disposition.affichage != AffichageValeur::Valeur; }
     // Number of non-conformities in the filter (the rows counted).
     int lignesRetenues() const { return m_retenues; }
 
 private:
     friend ResultatPivot CalculePivot(const TableAnalyse &, const DispositionPivot &);
+    std::optional<double> agrege(int noeudLigne, int noeudColonne, int mesure) const;
     struct Accumulateur
     {
         double somme = 0;
@@ -160,6 +173,11 @@ private:
 
 ResultatPivot CalculePivot(const TableAnalyse &table, const DispositionPivot &disposition);
 
+// The non-conformities behind a cell (a total included): their keys
+// (NC_COMPTEUR), each once, in the table's order. Empty for a heading.
+QVector<qint64> ClesCellule(const TableAnalyse &table, const ResultatPivot &resultat, int ligne,
+                            int colonne);
+
 // One non-empty cell that is not a total: what the command line prints.
 struct CellulePivot
 {
@@ -179,6 +197,8 @@ struct CaseGrille
     std::optional<double> valeur; // value cells only
     bool entete = false; // a heading (row or column label, corner)
     bool total = false; // in a total row or column
+    int mesure = -1; // value cells: the measure shown
+    int ligne = -1, colonne = -1; // value cells: the cell of the result
 };
 struct GrillePivot
 {

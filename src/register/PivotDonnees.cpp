@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -134,6 +135,46 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
     actCopier->setObjectName(QStringLiteral("actCopier"));
     actCopier->setStatusTip(QStringLiteral("Copie la grille dans le presse-papiers"));
     layout->addWidget(tlbPivot);
+    // What the grid shows: level of the rows, values or percentages, heat map.
+    auto *tlbAffichage = new QToolBar(this);
+    tlbAffichage->setObjectName(QStringLiteral("tlbAffichage"));
+    tlbAffichage->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    tlbAffichage->addWidget(new QLabel(QStringLiteral(" Niveau : "), tlbAffichage));
+    cbbNiveau = new QComboBox(tlbAffichage);
+    cbbNiveau->setObjectName(QStringLiteral("cbbNiveau"));
+    cbbNiveau->addItem(QStringLiteral("Non-conformités"), int(NiveauAnalyse::NonConformite));
+    cbbNiveau->addItem(QStringLiteral("Étapes"), int(NiveauAnalyse::Etapes));
+    cbbNiveau->setStatusTip(QStringLiteral(
+        "Une ligne par non-conformité (sa première étape) ou une ligne par étape"));
+    tlbAffichage->addWidget(cbbNiveau);
+    tlbAffichage->addWidget(new QLabel(QStringLiteral(" Afficher : "), tlbAffichage));
+    cbbAffichage = new QComboBox(tlbAffichage);
+    cbbAffichage->setObjectName(QStringLiteral("cbbAffichage"));
+    cbbAffichage->addItem(QStringLiteral("Valeurs"), int(AffichageValeur::Valeur));
+    cbbAffichage->addItem(QStringLiteral("% du total général"), int(AffichageValeur::PctTotal));
+    cbbAffichage->addItem(QStringLiteral("% du total de la ligne"), int(AffichageValeur::PctLigne));
+    cbbAffichage->addItem(QStringLiteral("% du total de la colonne"), int(AffichageValeur::PctColonne));
+    cbbAffichage->setStatusTip(QStringLiteral("Valeurs ou pourcentages d'un total"));
+    tlbAffichage->addWidget(cbbAffichage);
+    actCarteChaleur = tlbAffichage->addAction(QStringLiteral("Carte de chaleur"));
+    actCarteChaleur->setObjectName(QStringLiteral("actCarteChaleur"));
+    actCarteChaleur->setCheckable(true);
+    actCarteChaleur->setStatusTip(QStringLiteral("Colore les cellules selon leur valeur"));
+    tlbAffichage->addSeparator();
+    tlbAffichage->addWidget(new QLabel(QStringLiteral(" Disposition : "), tlbAffichage));
+    cbbDisposition = new QComboBox(tlbAffichage);
+    cbbDisposition->setObjectName(QStringLiteral("cbbDisposition"));
+    cbbDisposition->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cbbDisposition->setStatusTip(QStringLiteral("Reprend une disposition enregistrée"));
+    tlbAffichage->addWidget(cbbDisposition);
+    actEnregistrerDisposition = tlbAffichage->addAction(QStringLiteral("Enregistrer la disposition"));
+    actEnregistrerDisposition->setObjectName(QStringLiteral("actEnregistrerDisposition"));
+    actEnregistrerDisposition->setStatusTip(
+        QStringLiteral("Enregistre les axes, filtres, valeurs et options sous un nom"));
+    actSupprimerDisposition = tlbAffichage->addAction(QStringLiteral("Supprimer la disposition"));
+    actSupprimerDisposition->setObjectName(QStringLiteral("actSupprimerDisposition"));
+    actSupprimerDisposition->setStatusTip(QStringLiteral("Supprime la disposition choisie"));
+    layout->addWidget(tlbAffichage);
 
     // Left: the fields and the values kept of the selected one.
     lstChamps = new QListWidget(this);
@@ -224,6 +265,18 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
         recalcule();
     });
     connect(cbbTri, &QComboBox::currentIndexChanged, this, &PivotDonnees::recalcule);
+    connect(cbbAffichage, &QComboBox::currentIndexChanged, this, &PivotDonnees::recalcule);
+    connect(cbbDisposition, &QComboBox::activated, this, &PivotDonnees::choisitDisposition);
+    connect(actEnregistrerDisposition, &QAction::triggered, this, &PivotDonnees::enregistreDisposition);
+    connect(actSupprimerDisposition, &QAction::triggered, this, &PivotDonnees::supprimeDisposition);
+    rempliDispositions(QString());
+    connect(cbbNiveau, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_miseAJour)
+            emit niveauChange(NiveauAnalyse(cbbNiveau->currentData().toInt()));
+    });
+    connect(actCarteChaleur, &QAction::toggled, m_modele, &PivotModel::setCarteChaleur);
+    connect(grdPivot, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &i) { detailCase(i.row(), i.column()); });
     connect(actExporter, &QAction::triggered, this, &PivotDonnees::exporteGrille);
     connect(actCopier, &QAction::triggered, this, &PivotDonnees::copieGrille);
 }
@@ -283,6 +336,9 @@ void PivotDonnees::dispositionParDefaut()
     m_reduit = false;
     actTotaux->setChecked(true);
     cbbTri->setCurrentIndex(0);
+    cbbAffichage->setCurrentIndex(0);
+    actCarteChaleur->setChecked(false);
+    cbbNiveau->setCurrentIndex(m_table ? cbbNiveau->findData(int(m_table->niveau())) : 0);
     if (m_table) {
         const DispositionPivot d = DispositionParDefaut(*m_table);
         for (const ChampPivot &c : d.lignes)
@@ -292,9 +348,131 @@ void PivotDonnees::dispositionParDefaut()
         for (const MesurePivot &m : d.mesures)
             zoneValeurs->addItem(nouvelItem(ChampPivot {m.colonne}, m.agregat));
     }
+    rempliDispositions(QString());
     m_miseAJour = false;
     montreFiltre(nullptr);
     recalcule();
+}
+
+void PivotDonnees::rempliDispositions(const QString &choisie)
+{
+    const QSignalBlocker bloque(cbbDisposition);
+    cbbDisposition->clear();
+    cbbDisposition->addItem(NomDispositionParDefaut());
+    cbbDisposition->addItems(NomsDispositions());
+    const int i = choisie.isEmpty() ? 0 : cbbDisposition->findText(choisie);
+    cbbDisposition->setCurrentIndex(std::max(0, i));
+    actSupprimerDisposition->setEnabled(cbbDisposition->currentIndex() > 0);
+}
+
+DispositionNommee PivotDonnees::dispositionCourante(const QString &nom) const
+{
+    DispositionNommee d {nom, disposition(),
+                         m_table ? m_table->niveau() : NiveauAnalyse::NonConformite,
+                         actCarteChaleur->isChecked()};
+    // Every level of the axes, even while only the first is shown.
+    d.disposition.lignes.clear();
+    d.disposition.colonnes.clear();
+    for (int i = 0; i < zoneLignes->count(); ++i)
+        d.disposition.lignes.append(champDe(zoneLignes->item(i)));
+    for (int i = 0; i < zoneColonnes->count(); ++i)
+        d.disposition.colonnes.append(champDe(zoneColonnes->item(i)));
+    return d;
+}
+
+void PivotDonnees::appliqueDisposition(const DispositionNommee &n)
+{
+    if (m_table && m_table->niveau() != n.niveau) {
+        // The table is filled again at the layout's level first.
+        m_miseAJour = true;
+        cbbNiveau->setCurrentIndex(cbbNiveau->findData(int(n.niveau)));
+        m_miseAJour = false;
+        emit niveauChange(n.niveau);
+    }
+    m_miseAJour = true;
+    for (ZoneChamps *z : {zoneFiltres, zoneLignes, zoneColonnes, zoneValeurs})
+        z->clear();
+    const DispositionPivot &d = n.disposition;
+    for (const ChampPivot &c : d.lignes)
+        zoneLignes->addItem(nouvelItem(c));
+    for (const ChampPivot &c : d.colonnes)
+        zoneColonnes->addItem(nouvelItem(c));
+    for (const ChampPivot &c : d.filtres)
+        zoneFiltres->addItem(nouvelItem(c));
+    for (const MesurePivot &m : d.mesures)
+        zoneValeurs->addItem(nouvelItem(ChampPivot {m.colonne}, m.agregat));
+    m_selections = d.selections;
+    m_reduit = false;
+    actTotaux->setChecked(d.sousTotaux);
+    cbbTri->setCurrentIndex((d.triLignes.critere == TriAxe::ParTotal ? 2 : 0) + (d.triLignes.decroissant ? 1 : 0));
+    cbbAffichage->setCurrentIndex(cbbAffichage->findData(int(d.affichage)));
+    actCarteChaleur->setChecked(n.carteChaleur);
+    m_miseAJour = false;
+    montreFiltre(nullptr);
+    recalcule();
+}
+
+void PivotDonnees::choisitDisposition(int index)
+{
+    actSupprimerDisposition->setEnabled(index > 0);
+    if (index <= 0) {
+        if (m_table && m_table->niveau() != NiveauAnalyse::NonConformite) {
+            m_miseAJour = true;
+            cbbNiveau->setCurrentIndex(0);
+            m_miseAJour = false;
+            emit niveauChange(NiveauAnalyse::NonConformite);
+        }
+        dispositionParDefaut();
+        return;
+    }
+    if (!m_table)
+        return;
+    const QString nom = cbbDisposition->itemText(index);
+    if (const auto d = LitDisposition(*m_table, nom)) {
+        appliqueDisposition(*d);
+        rempliDispositions(nom);
+    }
+}
+
+void PivotDonnees::enregistreDisposition()
+{
+    if (!m_table)
+        return;
+    bool ok = false;
+    const QString actuelle = cbbDisposition->currentIndex() > 0 ? cbbDisposition->currentText() : QString();
+    const QString nom = prompts()
+                            .input(this, QStringLiteral("Enregistrer la disposition"),
+                                   QStringLiteral("Nom de la disposition :"), actuelle, false, &ok)
+                            .trimmed();
+    if (!ok || nom.isEmpty())
+        return;
+    if (nom.compare(NomDispositionParDefaut(), Qt::CaseInsensitive) == 0) {
+        prompts().information(this, QStringLiteral("Ce nom est celui de la disposition par défaut : "
+                                                   "choisissez-en un autre."));
+        return;
+    }
+    if (NomsDispositions().contains(nom)
+        && !prompts().question(this, QStringLiteral("La disposition « %1 » existe déjà. Voulez-vous "
+                                                    "la remplacer ?")
+                                         .arg(nom)))
+        return;
+    if (!EnregistreDisposition(*m_table, dispositionCourante(nom))) {
+        prompts().information(this, QStringLiteral("La disposition n'a pas pu être enregistrée."));
+        return;
+    }
+    rempliDispositions(nom);
+}
+
+void PivotDonnees::supprimeDisposition()
+{
+    if (cbbDisposition->currentIndex() <= 0)
+        return;
+    const QString nom = cbbDisposition->currentText();
+    if (!prompts().question(this, QStringLiteral("Voulez-vous réellement supprimer la disposition « %1 » ?")
+                                      .arg(nom)))
+        return;
+    SupprimeDisposition(nom);
+    rempliDispositions(QString());
 }
 
 void PivotDonnees::planifie()
@@ -370,6 +548,7 @@ DispositionPivot PivotDonnees::disposition() const
     const int tri = cbbTri->currentIndex();
     d.triLignes = TriAxe {tri >= 2 ? TriAxe::ParTotal : TriAxe::ParLibelle, tri % 2 == 1, 0};
     d.triColonnes = d.triLignes;
+    d.affichage = AffichageValeur(cbbAffichage->currentData().toInt());
     if (m_reduit) {
         // Only the outermost field of each axis (and the measures).
         auto premier = [](QVector<ChampPivot> &axe) {
@@ -494,6 +673,40 @@ void PivotDonnees::exporteGrille()
     const ResultatExport r = ExporteGrille(m_modele->grille(), fichier);
     QApplication::restoreOverrideCursor();
     prompts().information(this, r.ok ? MessageFinExport(r.lignes, fichier) : r.erreur);
+}
+
+void PivotDonnees::setAffichage(AffichageValeur affichage)
+{
+    cbbAffichage->setCurrentIndex(cbbAffichage->findData(int(affichage)));
+}
+
+void PivotDonnees::setCarteChaleur(bool active)
+{
+    actCarteChaleur->setChecked(active);
+}
+
+void PivotDonnees::detailCase(int ligneGrille, int colonneGrille)
+{
+    const GrillePivot &g = m_modele->grille();
+    if (!m_table || ligneGrille < 0 || ligneGrille >= g.cases.size()
+        || colonneGrille < 0 || colonneGrille >= g.cases.at(ligneGrille).size())
+        return;
+    const CaseGrille &c = g.cases.at(ligneGrille).at(colonneGrille);
+    if (c.entete || c.ligne < 0 || c.colonne < 0)
+        return;
+    // "Service = Onco, Date (Année) = 2025" for the cell's members.
+    QStringList parts;
+    auto decrit = [&](bool ligne, const TuplePivot &t) {
+        const QVector<ChampPivot> &champs = ligne ? m_resultat.champsLignes() : m_resultat.champsColonnes();
+        for (int n = 0; n < t.membres.size() && n < champs.size(); ++n)
+            if (!champs.at(n).estMesures())
+                parts.append(QStringLiteral("%1 = %2").arg(LibelleChamp(*m_table, champs.at(n)),
+                                                          m_resultat.libelle(ligne, t, n)));
+    };
+    decrit(true, m_resultat.lignes().at(c.ligne));
+    decrit(false, m_resultat.colonnes().at(c.colonne));
+    const QString titre = parts.isEmpty() ? QStringLiteral("Total général") : parts.join(QStringLiteral(", "));
+    emit detailDemande(titre, ClesCellule(*m_table, m_resultat, c.ligne, c.colonne));
 }
 
 void PivotDonnees::copieGrille()

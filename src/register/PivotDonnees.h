@@ -3,6 +3,7 @@
 // the selected field, a toolbar, and the pivot grid.
 #pragma once
 
+#include "register/DispositionsAnalyse.h"
 #include "register/Pivot.h"
 
 #include <QListWidget>
@@ -60,8 +61,26 @@ public:
     // The drop zones, by name: "zoneFiltres", "zoneLignes", "zoneColonnes", "zoneValeurs".
     ZoneChamps *zone(const QString &name) const;
 
+    // Saved layouts: the current one as a named layout, placing one, and
+    // the list "Disposition par défaut" first then the saved ones.
+    DispositionNommee dispositionCourante(const QString &nom) const;
+    void appliqueDisposition(const DispositionNommee &d);
+    void choisitDisposition(int index);
+    void enregistreDisposition();
+    void supprimeDisposition();
+    // The display of the values (value or a percentage) and the heat map.
+    void setAffichage(AffichageValeur affichage);
+    void setCarteChaleur(bool active);
+    // Opens the non-conformities behind a cell of the grid (grid row and
+    // column), as a double click does; nothing on a heading.
+    void detailCase(int ligneGrille, int colonneGrille);
+
 signals:
     void resultatChange();
+    // The level of the rows was changed: the table must be filled again.
+    void niveauChange(NiveauAnalyse niveau);
+    // A cell was double-clicked: the non-conformities behind it.
+    void detailDemande(const QString &titre, const QVector<qint64> &cles);
 
 private:
     QListWidget *lstChamps = nullptr;
@@ -80,6 +99,12 @@ private:
     QAction *actExporter = nullptr;
     QAction *actCopier = nullptr;
     QComboBox *cbbTri = nullptr;
+    QComboBox *cbbNiveau = nullptr; // a non-conformity or a step per row
+    QComboBox *cbbAffichage = nullptr; // value or percentage
+    QAction *actCarteChaleur = nullptr;
+    QComboBox *cbbDisposition = nullptr;
+    QAction *actEnregistrerDisposition = nullptr;
+    QAction *actSupprimerDisposition = nullptr;
     QTableView *grdPivot = nullptr;
 
     QListWidgetItem *nouvelItem(const ChampPivot &champ, Agregat agregat = Agregat::Somme) const;
@@ -89,6 +114,7 @@ private:
     void filtreModifie(QListWidgetItem *item);
     void agregatChoisi(int index);
     void rempliChamps();
+    void rempliDispositions(const QString &choisie);
 
     const TableAnalyse *m_table = nullptr;
     ResultatPivot m_resultat;

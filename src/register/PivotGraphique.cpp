@@ -1,11 +1,13 @@
 #include "register/PivotGraphique.h"
 
+#include "common/ChartTools.h"
 #include "common/Prompts.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QHorizontalBarSeries>
 #include <QChart>
 #include <QChartView>
 #include <QDir>
@@ -21,6 +23,12 @@
 
 namespace olmu {
 
+namespace {
+
+const QString Titre = QStringLiteral("Analyse des non-conformités");
+
+} // namespace
+
 PivotGraphique::PivotGraphique(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tsAnalyseNcGraphe"));
@@ -33,6 +41,9 @@ PivotGraphique::PivotGraphique(QWidget *parent) : QWidget(parent)
     actEnregistrer->setObjectName(QStringLiteral("actEnregistrer"));
     actEnregistrer->setStatusTip(
         QStringLiteral("Enregistre le graphique dans une image PNG ou SVG"));
+    actImprimer = tobNc->addAction(QStringLiteral("Imprimer"));
+    actImprimer->setObjectName(QStringLiteral("actImprimer"));
+    actImprimer->setStatusTip(QStringLiteral("Affiche l'aperçu du graphique avant impression"));
     layout->addWidget(tobNc);
     fchNc = new QChartView(this);
     fchNc->setObjectName(QStringLiteral("fchNc"));
@@ -43,6 +54,7 @@ PivotGraphique::PivotGraphique(QWidget *parent) : QWidget(parent)
     fchNc->setChart(chart);
     layout->addWidget(fchNc, 1);
     connect(actEnregistrer, &QAction::triggered, this, &PivotGraphique::enregistreImage);
+    connect(actImprimer, &QAction::triggered, this, [this] { imprimeGraphiqueUi(this, fchNc, Titre); });
 }
 
 QChart *PivotGraphique::chart() const
@@ -60,73 +72,66 @@ void PivotGraphique::redessine(const ResultatPivot &resultat)
     c->setTitle(resultat.libellesMesures().value(0));
     if (d.categories.isEmpty() || d.series.isEmpty())
         return;
-    auto *series = new QBarSeries;
-    // A palette of distinct, soft colours.
-    static const QList<QColor> palette
-        = {QColor(0x4E79A7), QColor(0xF28E2B), QColor(0xE15759), QColor(0x76B7B2),
-           QColor(0x59A14F), QColor(0xEDC948), QColor(0xB07AA1), QColor(0xFF9DA7),
-           QColor(0x9C755F), QColor(0xBAB0AC)};
+    // Long labels or many categories read better along horizontal bars.
+    int plusLong = 0;
+    for (const QString &cat : d.categories)
+        plusLong = std::max(plusLong, int(cat.size()));
+    const bool horizontal = plusLong > 12 || d.categories.size() > 12;
+    QAbstractBarSeries *series = horizontal ? static_cast<QAbstractBarSeries *>(new QHorizontalBarSeries)
+                                            : static_cast<QAbstractBarSeries *>(new QBarSeries);
+    const QList<QColor> &palette = couleursGraphique();
     double max = 0;
+    bool entiers = true;
     for (int s = 0; s < d.series.size(); ++s) {
         auto *set = new QBarSet(d.series.at(s).nom.isEmpty() ? c->title() : d.series.at(s).nom);
         set->setColor(palette.at(s % palette.size()));
         set->setBorderColor(palette.at(s % palette.size()).darker(120));
-        for (double v : d.series.at(s).valeurs) {
+        // Horizontal bars run from the top: the first category on top.
+        const QVector<double> &valeurs = d.series.at(s).valeurs;
+        for (int i = 0; i < valeurs.size(); ++i) {
+            const double v = valeurs.at(horizontal ? valeurs.size() - 1 - i : i);
             set->append(v);
             max = std::max(max, v);
+            entiers = entiers && v == std::floor(v);
         }
         series->append(set);
     }
     c->addSeries(series);
-    auto *axeX = new QBarCategoryAxis;
-    axeX->append(d.categories);
-    c->addAxis(axeX, Qt::AlignBottom);
-    series->attachAxis(axeX);
-    auto *axeY = new QValueAxis;
-    axeY->setRange(0, max > 0 ? max : 1);
-    axeY->applyNiceNumbers();
-    bool entiers = true;
-    for (const auto &serie : d.series)
-        for (double v : serie.valeurs)
-            entiers = entiers && v == std::floor(v);
-    const double pas = (axeY->max() - axeY->min()) / std::max(1, axeY->tickCount() - 1);
-    axeY->setLabelFormat(entiers && pas == std::floor(pas) ? QStringLiteral("%.0f")
-                                                          : QStringLiteral("%.1f"));
-    c->addAxis(axeY, Qt::AlignLeft);
-    series->attachAxis(axeY);
+    auto *axeCategories = new QBarCategoryAxis;
+    QStringList categories;
+    for (int i = 0; i < d.categories.size(); ++i) {
+        QString l = libelleCourt(d.categories.at(horizontal ? d.categories.size() - 1 - i : i), 40);
+        while (categories.contains(l))
+            l += QChar(0x200B); // two labels alike stay two categories
+        categories.append(l);
+    }
+    axeCategories->append(categories);
+    auto *axeValeurs = new QValueAxis;
+    regleAxeValeurs(axeValeurs, max, entiers && !resultat.pourcentage());
+    c->addAxis(axeCategories, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    c->addAxis(axeValeurs, horizontal ? Qt::AlignBottom : Qt::AlignLeft);
+    series->attachAxis(axeCategories);
+    series->attachAxis(axeValeurs);
     c->legend()->setVisible(d.series.size() > 1);
 }
 
 bool PivotGraphique::enregistre(const QString &fichier)
 {
-    if (QFileInfo(fichier).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgGenerator svg;
-        svg.setFileName(fichier);
-        svg.setSize(fchNc->size());
-        svg.setViewBox(QRect(QPoint(0, 0), fchNc->size()));
-        svg.setTitle(chart()->title());
-        QPainter p;
-        if (!p.begin(&svg))
-            return false;
-        p.setRenderHint(QPainter::Antialiasing);
-        fchNc->render(&p);
-        return p.end();
-    }
-    return fchNc->grab().save(fichier, "PNG");
+    return enregistreGraphique(fchNc, Titre, fichier, nullptr);
 }
 
 void PivotGraphique::enregistreImage()
 {
     QString fichier = prompts().saveFile(this, QStringLiteral("Enregistrer l'image"),
                                          QStringLiteral("Analyse des non-conformités.png"),
-                                         QStringLiteral("Image PNG (*.png);;Image SVG (*.svg)"));
+                                         QStringLiteral("Image PNG (*.png);;Image SVG (*.svg);;Document PDF (*.pdf)"));
     if (fichier.isEmpty())
         return;
     if (QFileInfo(fichier).suffix().isEmpty())
         fichier += QStringLiteral(".png");
-    if (!enregistre(fichier))
-        prompts().information(this, QStringLiteral("L'image \"%1\" n'a pas pu être enregistrée.")
-                                        .arg(QDir::toNativeSeparators(fichier)));
+    QString erreur;
+    if (!enregistreGraphique(fchNc, Titre, fichier, &erreur))
+        prompts().information(this, erreur);
 }
 
 } // namespace olmu

@@ -1,6 +1,7 @@
 // "Graphique" of the analyses: a bar chart of the current pivot layout
 // (categories from the row axis, one series per column), redrawn each time
-// the page is shown, saved as a PNG or SVG picture.
+// the page is shown, printed through the report preview or saved as a PDF,
+// PNG or SVG file.
 #pragma once
 
 #include "register/Pivot.h"
@@ -21,8 +22,8 @@ public:
     explicit PivotGraphique(QWidget *parent = nullptr);
 
     void redessine(const ResultatPivot &resultat);
-    // Writes the chart as a picture: SVG when the name ends with ".svg",
-    // PNG otherwise. False when it cannot be written.
+    // Writes the chart: PDF or SVG after the name's extension, PNG
+    // otherwise. False when it cannot be written.
     bool enregistre(const QString &fichier);
     void enregistreImage();
     QChart *chart() const;
@@ -30,6 +31,7 @@ public:
 private:
     QToolBar *tobNc = nullptr;
     QAction *actEnregistrer = nullptr;
+    QAction *actImprimer = nullptr;
     QChartView *fchNc = nullptr;
 };
 

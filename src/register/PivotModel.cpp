@@ -12,7 +12,49 @@ void PivotModel::setGrille(const GrillePivot &grille)
 {
     beginResetModel();
     m_grille = grille;
+    calculeEchelles();
     endResetModel();
+}
+
+void PivotModel::setCarteChaleur(bool active)
+{
+    if (active == m_carteChaleur)
+        return;
+    m_carteChaleur = active;
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+void PivotModel::calculeEchelles()
+{
+    m_echelles.clear();
+    for (const QVector<CaseGrille> &ligne : std::as_const(m_grille.cases))
+        for (const CaseGrille &c : ligne) {
+            if (c.entete || c.total || !c.valeur)
+                continue;
+            auto it = m_echelles.find(c.mesure);
+            if (it == m_echelles.end())
+                m_echelles.insert(c.mesure, {*c.valeur, *c.valeur});
+            else
+                *it = {std::min(it->first, *c.valeur), std::max(it->second, *c.valeur)};
+        }
+}
+
+std::optional<QColor> PivotModel::couleurChaleur(int ligne, int colonne) const
+{
+    if (!m_carteChaleur || ligne < 0 || ligne >= rowCount() || colonne < 0 || colonne >= columnCount())
+        return std::nullopt;
+    const CaseGrille &c = m_grille.cases.at(ligne).at(colonne);
+    if (c.entete || c.total || !c.valeur || !m_echelles.contains(c.mesure))
+        return std::nullopt;
+    const auto [min, max] = m_echelles.value(c.mesure);
+    const double t = max > min ? (*c.valeur - min) / (max - min) : 1.0;
+    // A sequential blue scale, from a pale tint to a deep blue.
+    const QColor clair(0xEF, 0xF5, 0xFB), fonce(0x08, 0x45, 0x94);
+    return QColor::fromRgbF(clair.redF() + (fonce.redF() - clair.redF()) * t,
+                            clair.greenF() + (fonce.greenF() - clair.greenF()) * t,
+                            clair.blueF() + (fonce.blueF() - clair.blueF()) * t);
 }
 
 int PivotModel::rowCount(const QModelIndex &parent) const
@@ -48,7 +90,15 @@ QVariant PivotModel::data(const QModelIndex &index, int role) const
             return f;
         }
         return {};
+    case Qt::ForegroundRole:
+        if (const auto fond = couleurChaleur(index.row(), index.column()))
+            return QBrush(fond->lightnessF() < 0.55 ? Qt::white : Qt::black);
+        if (c.entete || c.total)
+            return QBrush(Qt::black); // on their own light shade
+        return {};
     case Qt::BackgroundRole:
+        if (const auto fond = couleurChaleur(index.row(), index.column()))
+            return QBrush(*fond);
         if (c.entete)
             return QBrush(QColor(0xE4, 0xEA, 0xF2));
         if (c.total)

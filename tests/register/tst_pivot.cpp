@@ -25,13 +25,14 @@ TableAnalyse tableMain()
         {"Hémato", QDate(2025, 1, 20), 1}, {"Hémato", QDate(2024, 12, 30), QVariant()},
         {"", QDate(2024, 6, 1), 3},        {"Onco", QDate(2024, 6, 2), 5},
     };
+    qint64 cle = 100;
     for (const R &r : rows) {
         QVector<QVariant> ligne(t.colonnes());
         ligne[t.indexColonne(QStringLiteral("SERVICE"))] = QString::fromUtf8(r.service);
         ligne[t.indexColonne(QStringLiteral("DATE"))] = r.date;
         ligne[t.indexColonne(QStringLiteral("QTE"))] = 1;
         ligne[t.indexColonne(QStringLiteral("GRAVITE_PATIENT"))] = r.gravite;
-        t.ajoute(ligne);
+        t.ajoute(ligne, ++cle); // keys 101 to 106
     }
     return t;
 }
@@ -91,6 +92,11 @@ private slots:
     void cellulesSansTotaux();
     void champsParNom();
     void analyseVide();
+    void pourcentages_data();
+    void pourcentages();
+    void pourcentageDeZero();
+    void clesCellule_data();
+    void clesCellule();
 };
 
 void TestPivot::grille_data()
@@ -239,6 +245,94 @@ void TestPivot::analyseVide()
     const ResultatPivot r = CalculePivot(t, DispositionParDefaut(t));
     QCOMPARE(rendu(r), QStringList {"| Quantité"});
     QVERIFY(CellulesPivot(r).isEmpty());
+}
+
+void TestPivot::pourcentages_data()
+{
+    QTest::addColumn<int>("affichage");
+    QTest::addColumn<QStringList>("attendu");
+    // Service × year: Hémato 1 | 1, Onco 1 | 2, (vide) 1 | -, totals 3 | 3 | 6.
+    QTest::newRow("value") << int(AffichageValeur::Valeur)
+                           << QStringList {"Hémato | 1 | 1 | 2", "Onco | 1 | 2 | 3",
+                                           "(vide) | 1 | - | 1", "Total général | 3 | 3 | 6"};
+    QTest::newRow("grand total")
+        << int(AffichageValeur::PctTotal)
+        << QStringList {"Hémato | 16,67 % | 16,67 % | 33,33 %", "Onco | 16,67 % | 33,33 % | 50,00 %",
+                        "(vide) | 16,67 % | - | 16,67 %", "Total général | 50,00 % | 50,00 % | 100,00 %"};
+    QTest::newRow("row total")
+        << int(AffichageValeur::PctLigne)
+        << QStringList {"Hémato | 50,00 % | 50,00 % | 100,00 %", "Onco | 33,33 % | 66,67 % | 100,00 %",
+                        "(vide) | 100,00 % | - | 100,00 %",
+                        "Total général | 50,00 % | 50,00 % | 100,00 %"};
+    QTest::newRow("column total")
+        << int(AffichageValeur::PctColonne)
+        << QStringList {"Hémato | 33,33 % | 33,33 % | 33,33 %", "Onco | 33,33 % | 66,67 % | 50,00 %",
+                        "(vide) | 33,33 % | - | 16,67 %",
+                        "Total général | 100,00 % | 100,00 % | 100,00 %"};
+}
+
+void TestPivot::pourcentages()
+{
+    QFETCH(int, affichage);
+    QFETCH(QStringList, attendu);
+    const TableAnalyse t = tableMain();
+    DispositionPivot d = DispositionParDefaut(t);
+    d.colonnes = {champ(t, "DATE:annee"), ChampPivot::mesures()};
+    d.affichage = AffichageValeur(affichage);
+    const ResultatPivot r = CalculePivot(t, d);
+    QStringList lignes = rendu(r).mid(1);
+    QCOMPARE(lignes, attendu);
+    // The value behind a percentage stays the measure's own.
+    QCOMPARE(r.valeurBrute(1, 1), std::optional<double>(2));
+}
+
+// A total of 0 leaves its percentages empty, never infinite.
+void TestPivot::pourcentageDeZero()
+{
+    TableAnalyse t;
+    for (int i = 0; i < 2; ++i) {
+        QVector<QVariant> ligne(t.colonnes());
+        ligne[t.indexColonne(QStringLiteral("SERVICE"))] = QStringLiteral("Onco");
+        ligne[t.indexColonne(QStringLiteral("GRAVITE_PATIENT"))] = 0;
+        t.ajoute(ligne);
+    }
+    DispositionPivot d = DispositionParDefaut(t);
+    d.mesures = {mesure(t, "GRAVITE_PATIENT", Agregat::Somme)};
+    d.affichage = AffichageValeur::PctTotal;
+    const ResultatPivot r = CalculePivot(t, d);
+    QCOMPARE(rendu(r).mid(1), (QStringList {"Onco | -", "Total général | -"}));
+    QVERIFY(CellulesPivot(r).isEmpty());
+}
+
+void TestPivot::clesCellule_data()
+{
+    QTest::addColumn<int>("ligne");
+    QTest::addColumn<int>("colonne");
+    QTest::addColumn<QVector<qint64>>("attendu");
+    // Rows: Hémato, Onco, (vide), Total; columns 2024, 2025, Total.
+    QTest::newRow("Onco 2025") << 1 << 1 << QVector<qint64> {101, 102};
+    QTest::newRow("the empty service") << 2 << 0 << QVector<qint64> {105};
+    QTest::newRow("an empty cell") << 2 << 1 << QVector<qint64> {};
+    QTest::newRow("a row total") << 0 << 2 << QVector<qint64> {103, 104};
+    QTest::newRow("a column total, Onco filtered out") << 2 << 0 << QVector<qint64> {104, 105};
+    QTest::newRow("out of the grid") << 9 << 0 << QVector<qint64> {};
+}
+
+// The non-conformities behind a cell are those its value counts.
+void TestPivot::clesCellule()
+{
+    QFETCH(int, ligne);
+    QFETCH(int, colonne);
+    QFETCH(QVector<qint64>, attendu);
+    const TableAnalyse t = tableMain();
+    DispositionPivot d = DispositionParDefaut(t);
+    d.colonnes = {champ(t, "DATE:annee"), ChampPivot::mesures()};
+    if (QByteArray(QTest::currentDataTag()).contains("filtered"))
+        d.selections = {FiltrePivot {champ(t, "SERVICE"), {"Hémato", "(vide)"}}};
+    const ResultatPivot r = CalculePivot(t, d);
+    QCOMPARE(ClesCellule(t, r, ligne, colonne), attendu);
+    if (!attendu.isEmpty() && !QByteArray(QTest::currentDataTag()).contains("filtered"))
+        QCOMPARE(r.valeur(ligne, colonne), std::optional<double>(attendu.size()));
 }
 
 QTEST_GUILESS_MAIN(TestPivot)

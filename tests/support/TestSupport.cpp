@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace olmu::test {
@@ -79,6 +81,27 @@ qint64 keyOf(const QSqlDatabase &db, const QString &table, const QString &keyFie
     if (!q.exec() || !q.next())
         qFatal("no %s", qPrintable(name));
     return q.value(0).toLongLong();
+}
+
+void execBound(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+CliOutput runOlmuCli(const QString &dataDir, const QStringList &args)
+{
+    QProcess p;
+    p.start(QDir(programDir()).filePath(QStringLiteral("olmu-cli")),
+            QStringList {QStringLiteral("--data"), dataDir} + args);
+    if (!p.waitForFinished(120000))
+        qFatal("olmu-cli did not end");
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
 }
 
 } // namespace olmu::test

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -32,5 +33,17 @@ qint64 insertNc(const QSqlDatabase &db, int numero, const QDate &date,
 // The key of the row of `table` whose `nameField` is `name`.
 qint64 keyOf(const QSqlDatabase &db, const QString &table, const QString &keyField,
              const QString &nameField, const QString &name);
+
+// `sql` with `values` bound in order; a failure ends the test program.
+void execBound(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+
+// What olmu-cli printed and returned (-1 when it crashed).
+struct CliOutput
+{
+    int code = -1;
+    QByteArray out, err;
+};
+// Runs the built olmu-cli on the files of `dataDir`.
+CliOutput runOlmuCli(const QString &dataDir, const QStringList &args);
 
 } // namespace olmu::test
