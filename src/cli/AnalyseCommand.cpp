@@ -60,10 +60,12 @@ QString jsonNombre(double v)
     return QString::number(v, 'g', 15);
 }
 
-QString csv(const QString &v)
+// A text field: never taken for a formula, quoted when it must be.
+QString csv(const QString &texte)
 {
+    const QString v = TexteSansFormule(texte);
     if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('"'))
-        && !v.contains(QLatin1Char('\n')))
+        && !v.contains(QLatin1Char('\n')) && !v.contains(QLatin1Char('\r')))
         return v;
     QString q = v;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -1,6 +1,7 @@
 #include "common/FocusLeave.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace olmu {
 

@@ -13,6 +13,7 @@
 #include "storage/Datas_dmd.h"
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
 

@@ -5,8 +5,10 @@
 
 #include <QSet>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <cmath>
+#include <limits>
 
 namespace olmu {
 
@@ -95,6 +97,22 @@ double amortissement(double acquisition, double anneesFonctionnement, double ann
     return (acquisition - acquisition / anneesChoix * anneesFonctionnement) / restant;
 }
 
+QString messageCompteInvalide(const QString &libelle, const QVariant &stocke)
+{
+    // The stored value as it reads, digits grouped when it is a whole number.
+    QString valeur = stocke.toString();
+    static const QRegularExpression entier(QStringLiteral("^-?\\d+$"));
+    if (entier.match(valeur).hasMatch()) {
+        const bool negatif = valeur.startsWith(QLatin1Char('-'));
+        QString chiffres = negatif ? valeur.mid(1) : valeur;
+        for (qsizetype i = chiffres.size() - 3; i > 0; i -= 3)
+            chiffres.insert(i, QLatin1Char(' '));
+        valeur = (negatif ? QStringLiteral("-") : QString()) + chiffres;
+    }
+    return QStringLiteral("%1 enregistré (%2) n'est pas valide : valeur entre 0 et %3 attendue")
+        .arg(libelle, valeur, formatEntier(double(CompteMaximum)));
+}
+
 QString messageIncoherence(qint64 preparationsEtablissement, qint64 preparationsMateriel)
 {
     const QChar cr(13);
@@ -112,9 +130,36 @@ double nombre(const QVariant &v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
 }
+// A whole number as stored; nothing when it is not one that fits (a text, a
+// value beyond 64 bits).
+std::optional<qint64> entierStocke(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return v.toLongLong();
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong(&ok);
+        if (ok && u <= qulonglong(std::numeric_limits<qint64>::max()))
+            return qint64(u);
+        return std::nullopt;
+    }
+    default: {
+        const double d = v.toDouble(&ok);
+        // 2^63 itself does not fit: the bound is exclusive.
+        if (!ok || !std::isfinite(d) || std::abs(d) >= 9223372036854775808.0)
+            return std::nullopt;
+        return qint64(std::llround(d));
+    }
+    }
+}
 qint64 entier(const QVariant &v)
 {
-    return v.isNull() ? 0 : qint64(std::llround(v.toDouble()));
+    return entierStocke(v).value_or(0);
 }
 
 // The three staff tables share one layout with their own prefix.
@@ -232,10 +277,26 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
     r.energie = energie;
     r.composantes[size_t(Composante::Environnement)] = fixe + energie;
 
-    r.preparationsEtablissement = entier(q.value(QStringLiteral("CA_PREP_ETA")));
-    r.preparationsExternalisees = entier(q.value(QStringLiteral("CA_PREP_EXT")));
-    r.controlesEtablissement = entier(q.value(QStringLiteral("CA_CTRL_ETA")));
-    r.controlesExternalises = entier(q.value(QStringLiteral("CA_CTRL_EXT")));
+    // Counts as entry takes them; one stored beyond (by another tool) is
+    // reported, and counts as 0.
+    QStringList invalides;
+    const auto compte = [&invalides](const QVariant &v, const QString &libelle) -> qint64 {
+        const std::optional<qint64> n = entierStocke(v);
+        if (n && *n >= 0 && *n <= CompteMaximum)
+            return *n;
+        const QString m = messageCompteInvalide(libelle, v);
+        if (!invalides.contains(m))
+            invalides.append(m);
+        return 0;
+    };
+    r.preparationsEtablissement = compte(q.value(QStringLiteral("CA_PREP_ETA")),
+                                         QStringLiteral("Le nombre de préparations de l'établissement"));
+    r.preparationsExternalisees = compte(q.value(QStringLiteral("CA_PREP_EXT")),
+                                         QStringLiteral("Le nombre de préparations externalisées"));
+    r.controlesEtablissement = compte(q.value(QStringLiteral("CA_CTRL_ETA")),
+                                      QStringLiteral("Le nombre de contrôles de l'établissement"));
+    r.controlesExternalises = compte(q.value(QStringLiteral("CA_CTRL_EXT")),
+                                     QStringLiteral("Le nombre de contrôles externalisés"));
 
     // 6. Equipment, one summary row per type letter present.
     QSqlQuery lettres(m_db);
@@ -274,7 +335,8 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
             const double amort = amortissement(nombre(lignes.value(0)), nombre(lignes.value(3)),
                                                nombre(lignes.value(2)));
             ligne.coutTotal = ligne.coutTotal + (amort + nombre(lignes.value(1)));
-            ligne.preparations += entier(lignes.value(4));
+            ligne.preparations += compte(lignes.value(4),
+                                         QStringLiteral("Le nombre de préparations d'un matériel"));
         }
         ligne.cout = r.preparationsEtablissement > 0
             ? ligne.coutTotal / double(r.preparationsEtablissement)
@@ -313,6 +375,12 @@ std::optional<ResultatsCout> Calculateur::run(QString *error)
         = r.preparationsEtablissement > 0 ? r.total / double(r.preparationsEtablissement) : 0.0;
 
     // 11. Consistency of the preparation counts.
+    if (!invalides.isEmpty()) {
+        r.coherent = false;
+        r.message = invalides.join(QChar(13)) + QChar(13)
+            + QStringLiteral("Veuillez rectifier vos données pour pouvoir imprimer les résultats");
+        return r;
+    }
     r.coherent = r.preparationsMateriel == r.preparationsEtablissement;
     if (!r.coherent)
         r.message = messageIncoherence(r.preparationsEtablissement, r.preparationsMateriel);
