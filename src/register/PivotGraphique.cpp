@@ -1,6 +1,8 @@
 #include "register/PivotGraphique.h"
 
 #include "common/Prompts.h"
+#include "report/ReportRender.h"
+#include "storage/FichierSortie.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -97,36 +99,44 @@ void PivotGraphique::redessine(const ResultatPivot &resultat)
     c->legend()->setVisible(d.series.size() > 1);
 }
 
-bool PivotGraphique::enregistre(const QString &fichier)
+bool PivotGraphique::enregistre(const QString &fichier, QString *erreur)
 {
     if (QFileInfo(fichier).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
-        QSvgGenerator svg;
-        svg.setFileName(fichier);
-        svg.setSize(fchNc->size());
-        svg.setViewBox(QRect(QPoint(0, 0), fchNc->size()));
-        svg.setTitle(chart()->title());
-        QPainter p;
-        if (!p.begin(&svg))
+        storage::FichierSortie sortie(fichier);
+        if (!sortie.ouvre(erreur))
             return false;
-        p.setRenderHint(QPainter::Antialiasing);
-        fchNc->render(&p);
-        return p.end();
+        bool ok = false;
+        {
+            QSvgGenerator svg;
+            svg.setOutputDevice(sortie.appareil());
+            svg.setSize(fchNc->size());
+            svg.setViewBox(QRect(QPoint(0, 0), fchNc->size()));
+            svg.setTitle(chart()->title());
+            QPainter p;
+            if (p.begin(&svg)) {
+                p.setRenderHint(QPainter::Antialiasing);
+                fchNc->render(&p);
+                ok = p.end();
+            }
+        }
+        return sortie.valide(erreur, ok);
     }
-    return fchNc->grab().save(fichier, "PNG");
+    QString png = fichier;
+    if (report::formatOf(png) == report::Format::Unknown)
+        png += QStringLiteral(".png");
+    return report::writeImage(fchNc->grab().toImage(), png, erreur);
 }
 
 void PivotGraphique::enregistreImage()
 {
-    QString fichier = prompts().saveFile(this, QStringLiteral("Enregistrer l'image"),
-                                         QStringLiteral("Analyse des non-conformités.png"),
-                                         QStringLiteral("Image PNG (*.png);;Image SVG (*.svg)"));
+    const QString fichier = choisitFichierSortie(
+        this, QStringLiteral("Enregistrer l'image"), QStringLiteral("Analyse des non-conformités.png"),
+        QStringLiteral("Image PNG (*.png);;Image SVG (*.svg)"), QStringLiteral(".png"));
     if (fichier.isEmpty())
         return;
-    if (QFileInfo(fichier).suffix().isEmpty())
-        fichier += QStringLiteral(".png");
-    if (!enregistre(fichier))
-        prompts().information(this, QStringLiteral("L'image \"%1\" n'a pas pu être enregistrée.")
-                                        .arg(QDir::toNativeSeparators(fichier)));
+    QString erreur;
+    if (!enregistre(fichier, &erreur))
+        prompts().information(this, erreur);
 }
 
 } // namespace olmu

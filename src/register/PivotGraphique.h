@@ -23,7 +23,8 @@ public:
     void redessine(const ResultatPivot &resultat);
     // Writes the chart as a picture: SVG when the name ends with ".svg",
     // PNG otherwise. False when it cannot be written.
-    bool enregistre(const QString &fichier);
+    // PNG, or SVG by the extension; false with the reason in `erreur`.
+    bool enregistre(const QString &fichier, QString *erreur = nullptr);
     void enregistreImage();
     QChart *chart() const;
 
