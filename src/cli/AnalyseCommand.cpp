@@ -48,10 +48,12 @@ QString jsonListe(const QStringList &l)
     return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
-QString csv(const QString &v)
+// A text field: never taken for a formula, quoted when it must be.
+QString csv(const QString &texte)
 {
+    const QString v = TexteSansFormule(texte);
     if (!v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('"'))
-        && !v.contains(QLatin1Char('\n')))
+        && !v.contains(QLatin1Char('\n')) && !v.contains(QLatin1Char('\r')))
         return v;
     QString q = v;
     q.replace(QLatin1Char('"'), QStringLiteral("\"\""));

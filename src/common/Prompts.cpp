@@ -1,7 +1,13 @@
 #include "common/Prompts.h"
 
+#include "storage/FichierSortie.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QStandardPaths>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QUrl>
@@ -60,7 +66,9 @@ public:
     QString saveFile(QWidget *parent, const QString &title, const QString &initialPath,
                      const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(parent, title, initialPath, filter);
+        // Replacing a file is asked in French by choisitFichierSortie().
+        return QFileDialog::getSaveFileName(parent, title, initialPath, filter, nullptr,
+                                            QFileDialog::DontConfirmOverwrite);
     }
 
     QString openFile(QWidget *parent, const QString &title, const QString &initialPath,
@@ -110,6 +118,44 @@ bool Prompts::pageSetup(QWidget *parent, QPrinter *printer)
 void Prompts::openDocument(const QString &path)
 {
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString documentsFolder()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return docs.isEmpty() ? QDir::homePath() : docs;
+}
+
+QString choisitFichierSortie(QWidget *parent, const QString &title, const QString &initial,
+                             const QString &filter, const QString &extension)
+{
+    // A bare name starts in the documents folder, never in the program's.
+    QString proposed = initial;
+    if (QFileInfo(initial).isRelative())
+        proposed = QDir(documentsFolder()).filePath(initial);
+    for (;;) {
+        QString file = prompts().saveFile(parent, title, proposed, filter);
+        if (file.isEmpty())
+            return {};
+        if (!extension.isEmpty() && QFileInfo(file).suffix().isEmpty())
+            file += extension;
+        const QString refus = storage::refusSortie(file);
+        if (!refus.isEmpty()) {
+            prompts().information(parent, refus, title);
+            proposed = file;
+            continue;
+        }
+        if (QFileInfo::exists(file)
+            && !prompts().question(parent,
+                                   QStringLiteral("Le fichier « %1 » existe déjà.\nVoulez-vous le "
+                                                  "remplacer ?")
+                                       .arg(QDir::toNativeSeparators(file)),
+                                   title)) {
+            proposed = file;
+            continue;
+        }
+        return file;
+    }
 }
 
 // ---- scripted -----------------------------------------------------------------
@@ -164,13 +210,20 @@ QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString
     return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
 }
 
-bool ScriptedPrompts::print(QWidget *, QPrinter *)
+bool ScriptedPrompts::print(QWidget *, QPrinter *printer)
 {
     Asked a {QStringLiteral("print"), QString(), QString()};
     asked.append(a);
     if (onAsk)
         onAsk(a);
-    return printAnswers.isEmpty() ? false : printAnswers.takeFirst();
+    const bool accepted = printAnswers.isEmpty() ? false : printAnswers.takeFirst();
+    if (accepted && printer && !printFile.isEmpty()) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(printFile);
+    }
+    if (printer)
+        printedLayouts.append(printer->pageLayout());
+    return accepted;
 }
 
 bool ScriptedPrompts::pageSetup(QWidget *, QPrinter *)

@@ -2,6 +2,8 @@
 // through this interface, so that tests can answer them.
 #pragma once
 
+#include <QList>
+#include <QPageLayout>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -53,6 +55,17 @@ inline Prompts &prompts()
     return Prompts::instance();
 }
 
+// The user's documents folder (the home folder when there is none).
+QString documentsFolder();
+
+// The save dialog of an output (export, report, image, chart): a bare
+// `initial` name starts in the documents folder; `extension` (".pdf") is
+// added to a name without one; replacing a file is asked first; one of the
+// program's own files, a folder or a device is refused with the reason and
+// the dialog comes back. Empty when cancelled.
+QString choisitFichierSortie(QWidget *parent, const QString &title, const QString &initial,
+                             const QString &filter, const QString &extension = {});
+
 // Answers prompts from a script; records what was asked. For tests.
 class ScriptedPrompts : public Prompts
 {
@@ -81,6 +94,10 @@ public:
     bool pageSetup(QWidget *parent, QPrinter *printer) override;
     void openDocument(const QString &path) override;
     QList<bool> printAnswers;
+    // When set, an accepted print goes to this PDF file.
+    QString printFile;
+    // The page of the printer at each print dialog.
+    QList<QPageLayout> printedLayouts;
 
     // Queued answers, taken in order; when a queue is empty: question -> No,
     // input -> cancelled, file dialogs -> cancelled.

@@ -411,13 +411,21 @@ void ReportPreview::done(int result)
     QDialog::done(result);
 }
 
+void ReportPreview::preparePrinter()
+{
+    // The page the preview shows (A4 in the French locale, in the document's
+    // orientation) until the user chooses another in the page set-up; the
+    // document is drawn whole on it.
+    if (m_printer)
+        return;
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setFullPage(true);
+    m_printer->setPageLayout(report::printerLayout(m_doc.setup.paper));
+}
+
 void ReportPreview::printDocument()
 {
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPageSize(QPageSize(m_doc.setup.paper, QPageSize::Millimeter));
-    }
-    m_printer->setFullPage(true);
+    preparePrinter();
     m_printer->setDocName(m_doc.title);
     m_printer->setFromTo(0, 0);
     if (!prompts().print(this, m_printer.get()))
@@ -438,27 +446,15 @@ void ReportPreview::printDocument()
 
 void ReportPreview::pageSetup()
 {
-    if (!m_printer) {
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        m_printer->setPageSize(QPageSize(m_doc.setup.paper, QPageSize::Millimeter));
-    }
+    preparePrinter();
     prompts().pageSetup(this, m_printer.get());
-}
-
-QString ReportPreview::exportFolder()
-{
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
 }
 
 void ReportPreview::exportTo(const QString &title, const QString &extension, const QString &filter)
 {
-    const QString initial = QDir(exportFolder()).filePath(m_doc.fileName + extension);
-    QString file = prompts().saveFile(this, title, initial, filter);
+    const QString file = choisitFichierSortie(this, title, m_doc.fileName + extension, filter, extension);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += extension;
     QString error;
     QStringList written;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -54,9 +54,6 @@ public:
     void exportImages();
     void exportExcel();
 
-    // Folder offered first by the export dialogs.
-    static QString exportFolder();
-
     ReportPageView *pageView() const { return m_view; }
 
 protected:
@@ -75,6 +72,7 @@ private:
     QComboBox *cbbZoom = nullptr;
 
     void buildUi();
+    void preparePrinter();
     void refresh();
     void applyZoom();
     void exportTo(const QString &title, const QString &extension, const QString &filter);

@@ -4,9 +4,11 @@
 #include "storage/GCode.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
+#include <limits>
 
 namespace olmu {
 
@@ -95,6 +97,22 @@ double amortissement(double acquisition, double anneesFonctionnement, double ann
     return (acquisition - acquisition / anneesChoix * anneesFonctionnement) / restant;
 }
 
+QString messageCompteInvalide(const QString &libelle, const QVariant &stocke)
+{
+    // The stored value as it reads, digits grouped when it is a whole number.
+    QString valeur = stocke.toString();
+    static const QRegularExpression entier(QStringLiteral("^-?\\d+$"));
+    if (entier.match(valeur).hasMatch()) {
+        const bool negatif = valeur.startsWith(QLatin1Char('-'));
+        QString chiffres = negatif ? valeur.mid(1) : valeur;
+        for (qsizetype i = chiffres.size() - 3; i > 0; i -= 3)
+            chiffres.insert(i, QLatin1Char(' '));
+        valeur = (negatif ? QStringLiteral("-") : QString()) + chiffres;
+    }
+    return QStringLiteral("%1 enregistré (%2) n'est pas valide : valeur entre 0 et %3 attendue")
+        .arg(libelle, valeur, formatEntier(double(CompteMaximum)));
+}
+
 QString messageIncoherence(qint64 preparationsEtablissement, qint64 preparationsMateriel)
 {
     const QChar cr(13);
@@ -112,9 +130,49 @@ double nombre(const QVariant &v)
 {
     return v.isNull() ? 0.0 : v.toDouble();
 }
+// A whole number as stored; nothing when it is not one that fits (a text, a
+// value beyond 64 bits).
+std::optional<qint64> entierStocke(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+        return v.toLongLong();
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong(&ok);
+        if (ok && u <= qulonglong(std::numeric_limits<qint64>::max()))
+            return qint64(u);
+        return std::nullopt;
+    }
+    default: {
+        const double d = v.toDouble(&ok);
+        // 2^63 itself does not fit: the bound is exclusive.
+        if (!ok || !std::isfinite(d) || std::abs(d) >= 9223372036854775808.0)
+            return std::nullopt;
+        return qint64(std::llround(d));
+    }
+    }
+}
 qint64 entier(const QVariant &v)
 {
-    return v.isNull() ? 0 : qint64(std::llround(v.toDouble()));
+    return entierStocke(v).value_or(0);
+}
+
+// A count as entry takes it; one stored beyond (by another tool) is reported
+// in `invalides`, and counts as 0.
+qint64 compte(const QVariant &v, const QString &libelle, QStringList &invalides)
+{
+    const std::optional<qint64> n = entierStocke(v);
+    if (n && *n >= 0 && *n <= CompteMaximum)
+        return *n;
+    const QString m = messageCompteInvalide(libelle, v);
+    if (!invalides.contains(m))
+        invalides.append(m);
+    return 0;
 }
 
 // The three staff tables share one layout with their own prefix.
@@ -208,10 +266,18 @@ std::optional<EntreesCalcul> Chargeur::run(QString *error)
     for (int i = 0; i < NombreFrais; ++i)
         e.frais[size_t(i)] = valeur(fraisFonctionnement()[size_t(i)].champ);
     e.surface = valeur("CA_FT_SURFACE");
-    e.preparations = double(entier(q.value(QStringLiteral("CA_PREP_ETA"))));
-    e.preparationsExternalisees = entier(q.value(QStringLiteral("CA_PREP_EXT")));
-    e.controlesEtablissement = entier(q.value(QStringLiteral("CA_CTRL_ETA")));
-    e.controlesExternalises = entier(q.value(QStringLiteral("CA_CTRL_EXT")));
+    e.preparations = double(compte(q.value(QStringLiteral("CA_PREP_ETA")),
+                                   QStringLiteral("Le nombre de préparations de l'établissement"),
+                                   e.invalides));
+    e.preparationsExternalisees = compte(q.value(QStringLiteral("CA_PREP_EXT")),
+                                         QStringLiteral("Le nombre de préparations externalisées"),
+                                         e.invalides);
+    e.controlesEtablissement = compte(q.value(QStringLiteral("CA_CTRL_ETA")),
+                                      QStringLiteral("Le nombre de contrôles de l'établissement"),
+                                      e.invalides);
+    e.controlesExternalises = compte(q.value(QStringLiteral("CA_CTRL_EXT")),
+                                     QStringLiteral("Le nombre de contrôles externalisés"),
+                                     e.invalides);
 
     QSqlQuery et(m_db);
     QString typeEtablissement;
@@ -254,7 +320,8 @@ std::optional<EntreesCalcul> Chargeur::run(QString *error)
         m.maintenance = nombre(mat.value(4));
         m.anneesChoix = nombre(mat.value(5));
         m.anneesFonctionnement = nombre(mat.value(6));
-        m.preparations = entier(mat.value(7));
+        m.preparations = compte(mat.value(7), QStringLiteral("Le nombre de préparations d'un matériel"),
+                                e.invalides);
         e.materiel.append(m);
     }
     return e;
@@ -524,6 +591,12 @@ ResultatsCout CalculeResultats(const EntreesCalcul &e)
     r.coutPreparation = e.preparations > 0 ? r.total / e.preparations : 0.0;
 
     // Consistency of the preparation counts.
+    if (!e.invalides.isEmpty()) {
+        r.coherent = false;
+        r.message = e.invalides.join(QChar(13)) + QChar(13)
+            + QStringLiteral("Veuillez rectifier vos données pour pouvoir imprimer les résultats");
+        return r;
+    }
     r.coherent = r.preparationsMateriel == r.preparationsEtablissement;
     if (!r.coherent)
         r.message = messageIncoherence(r.preparationsEtablissement, r.preparationsMateriel);

@@ -96,8 +96,10 @@ struct ResultatsCout
     double coutPreparation = 0; // total / preparations of the establishment, not rounded
 
     qint64 preparationsMateriel = 0; // preparations declared on production equipment
+    // False when the counts disagree or one of them is stored outside what
+    // entry accepts (it then counts as 0 here).
     bool coherent = true;
-    QString message; // three lines separated by a carriage return; empty when coherent
+    QString message; // lines separated by a carriage return; empty when coherent
 
     QList<LigneMateriel> materielProduction;
     QList<LigneMateriel> materielAssocie;
@@ -134,6 +136,13 @@ QString colonneSalaire(const QString &typeEtablissement);
 // chosen number of years, charged while the years in operation are above 0
 // and below the chosen number; nothing when the chosen number is not above 0.
 double amortissement(double acquisition, double anneesFonctionnement, double anneesChoix);
+
+// The largest count (of preparations, of controls) that entry accepts.
+inline constexpr qint64 CompteMaximum = 1000000000;
+// The message of a count stored outside 0..CompteMaximum (entered by another
+// tool): `libelle` names it ("Le nombre de préparations de l'établissement"),
+// `stocke` is the stored value as it reads.
+QString messageCompteInvalide(const QString &libelle, const QVariant &stocke);
 
 // The consistency message (three lines joined by "\r").
 QString messageIncoherence(qint64 preparationsEtablissement, qint64 preparationsMateriel);
@@ -200,6 +209,8 @@ struct EntreesCalcul
     // and every line in its counter order.
     std::array<QList<PosteUtilise>, 3> postes;
     std::array<QList<EntreeEquipe>, 3> equipes;
+    // Counts stored outside what entry accepts (they count as 0): their messages.
+    QStringList invalides;
 };
 
 // Reads the inputs of calculation `calcul` (after the salary-grid fix-up,

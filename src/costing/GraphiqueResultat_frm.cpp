@@ -6,6 +6,7 @@
 #include "common/ReportPreview.h"
 #include "costing/GraphiquesResultat.h"
 #include "report/ReportRender.h"
+#include "storage/FichierSortie.h"
 
 #include <QChart>
 #include <QChartView>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLegend>
 #include <QPainter>
+#include <QPicture>
 #include <QPieSeries>
 #include <QPieSlice>
 #include <QPushButton>
@@ -160,20 +162,20 @@ report::Document TfrmGraphiqueResultat::documentGraphique(int page) const
     doc.title = pgcGraphiques->tabText(page);
     doc.fileName = doc.title;
     doc.setup.paper = QSizeF(297, 210); // landscape
-    // drawn twice as fine as the screen, for paper
-    QImage picture(ExportSize * 2, QImage::Format_RGB32);
-    picture.fill(Qt::white);
+    // The chart's own painting (shapes and text), not a picture of it: it
+    // prints sharp at any resolution and its texts stay text in a PDF.
+    QPicture drawing;
     {
-        QPainter p(&picture);
+        QPainter p(&drawing);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(2, 2);
         dessine(chart(page), p, ExportSize);
     }
+    drawing.setBoundingRect(QRect(QPoint(0, 0), ExportSize));
     report::Item it;
-    it.kind = report::Item::Kind::Picture;
+    it.kind = report::Item::Kind::Drawing;
     // proportional printing off: the chart fills the sheet within 5 % margins
     it.rect = QRectF(297 * 0.05, 210 * 0.05, 297 * 0.9, 210 * 0.9);
-    it.picture = picture;
+    it.drawing = drawing;
     doc.pages.append(report::Page {{it}});
     return doc;
 }
@@ -193,32 +195,28 @@ void TfrmGraphiqueResultat::btnModifierGraphiqueClick()
 bool TfrmGraphiqueResultat::exporteGraphique(int page, const QString &fileName, QString *error) const
 {
     const QString ext = QFileInfo(fileName).suffix().toLower();
-    auto echec = [&] {
-        if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
-                         .arg(QDir::toNativeSeparators(fileName));
-        return false;
-    };
     if (ext == QLatin1String("pdf"))
         return report::writePdf(documentGraphique(page), fileName, error);
     if (ext == QLatin1String("svg")) {
-        QFile test(fileName);
-        if (!test.open(QIODevice::WriteOnly))
-            return echec();
-        test.close();
-        QSvgGenerator svg;
-        svg.setFileName(fileName);
-        svg.setSize(ExportSize);
-        svg.setViewBox(QRect(QPoint(0, 0), ExportSize));
-        svg.setTitle(pgcGraphiques->tabText(page));
-        QPainter p(&svg);
-        dessine(chart(page), p, ExportSize);
-        return p.end();
+        storage::FichierSortie sortie(fileName);
+        if (!sortie.ouvre(error))
+            return false;
+        bool ok = false;
+        {
+            QSvgGenerator svg;
+            svg.setOutputDevice(sortie.appareil());
+            svg.setSize(ExportSize);
+            svg.setViewBox(QRect(QPoint(0, 0), ExportSize));
+            svg.setTitle(pgcGraphiques->tabText(page));
+            QPainter p;
+            if (p.begin(&svg)) {
+                dessine(chart(page), p, ExportSize);
+                ok = p.end();
+            }
+        }
+        return sortie.valide(error, ok);
     }
-    const char *format = ext == QLatin1String("png") ? "PNG"
-        : (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) ? "JPEG"
-                                                                         : nullptr;
-    if (!format) {
+    if (ext != QLatin1String("png") && ext != QLatin1String("jpg") && ext != QLatin1String("jpeg")) {
         if (error)
             *error = QStringLiteral("Extension de fichier inconnue : « %1 » (attendu : .png, .jpg, "
                                     ".svg ou .pdf).")
@@ -232,21 +230,18 @@ bool TfrmGraphiqueResultat::exporteGraphique(int page, const QString &fileName, 
         p.setRenderHint(QPainter::Antialiasing);
         dessine(chart(page), p, ExportSize);
     }
-    return image.save(fileName, format, 92) || echec();
+    return report::writeImage(image, fileName, error);
 }
 
 void TfrmGraphiqueResultat::btnExporterClick()
 {
     const int page = pgcGraphiques->currentIndex();
-    const QString initial =
-        QDir(ReportPreview::exportFolder()).filePath(pgcGraphiques->tabText(page) + QStringLiteral(".png"));
-    QString file = prompts().saveFile(
-        this, QStringLiteral("Exporter le graphique"), initial,
-        QStringLiteral("Image PNG (*.png);;Image JPEG (*.jpg *.jpeg);;Dessin SVG (*.svg);;Document PDF (*.pdf)"));
+    const QString file = choisitFichierSortie(
+        this, QStringLiteral("Exporter le graphique"), pgcGraphiques->tabText(page) + QStringLiteral(".png"),
+        QStringLiteral("Image PNG (*.png);;Image JPEG (*.jpg *.jpeg);;Dessin SVG (*.svg);;Document PDF (*.pdf)"),
+        QStringLiteral(".png"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".png");
     QString error;
     if (!exporteGraphique(page, file, &error))
         prompts().information(this, error);

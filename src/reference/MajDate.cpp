@@ -27,10 +27,10 @@ bool publieMajDate(net::Transfer &transfer, const net::FtpAccount &account,
     if (failure)
         *failure = net::Failure::Other;
     const QString path = QDir(programDir).filePath(QString::fromLatin1(FichierMajs));
-    if (!EcritFichierTexte(texteMajDate(when), path)) {
+    QString why;
+    if (!EcritFichierTexte(texteMajDate(when), path, &why)) {
         if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier %1.")
-                         .arg(QDir::toNativeSeparators(path));
+            *error = why;
         return false;
     }
     const net::Result r = transfer.ftpUpload(account, QString::fromLatin1(net::DossierMajs),

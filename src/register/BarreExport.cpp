@@ -55,13 +55,11 @@ void BarreExport::btnExporterClick()
         prompts().information(this, refus);
         return;
     }
-    QString fichier
-        = prompts().saveFile(this, QStringLiteral("Exporter"), NomFichierExport(document),
-                             QStringLiteral("Fichiers Excel (*.xlsx)"));
+    const QString fichier
+        = choisitFichierSortie(this, QStringLiteral("Exporter"), NomFichierExport(document),
+                               QStringLiteral("Fichiers Excel (*.xlsx)"), QStringLiteral(".xlsx"));
     if (fichier.isEmpty())
         return;
-    if (QFileInfo(fichier).suffix().isEmpty())
-        fichier += QStringLiteral(".xlsx");
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QProgressDialog progression(QStringLiteral("Exportation en cours..."), QString(), 0, 0, this);

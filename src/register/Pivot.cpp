@@ -830,13 +830,30 @@ GrillePivot GrilleDuPivot(const ResultatPivot &r, const TableAnalyse &table)
     return g;
 }
 
+QString TexteSansFormule(const QString &texte)
+{
+    if (texte.isEmpty())
+        return texte;
+    switch (texte.at(0).unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return QLatin1Char('\'') + texte;
+    default:
+        return texte;
+    }
+}
+
 QString TexteGrille(const GrillePivot &g)
 {
     QStringList lignes;
     for (const QVector<CaseGrille> &ligne : g.cases) {
         QStringList cases;
         for (const CaseGrille &c : ligne) {
-            QString t = c.texte;
+            QString t = c.valeur ? c.texte : TexteSansFormule(c.texte);
             t.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             cases.append(t);
         }

@@ -207,8 +207,13 @@ struct GrillePivot
     QVector<QVector<CaseGrille>> cases; // rows of cells
 };
 GrillePivot GrilleDuPivot(const ResultatPivot &resultat, const TableAnalyse &table);
-// The grid as tab-separated lines (for the clipboard).
+// The grid as tab-separated lines (for the clipboard); its texts as
+// TexteSansFormule() gives them, its numbers as shown.
 QString TexteGrille(const GrillePivot &grille);
+// A text for a pasted or CSV cell that a spreadsheet will not run as a
+// formula: one beginning with "=", "+", "-", "@", a tab or a carriage
+// return gets an apostrophe in front (as the workbooks store them as text).
+QString TexteSansFormule(const QString &texte);
 
 // What the bar chart draws: categories from the row axis, one series per
 // column of the column axis, for the first measure; totals left out, an

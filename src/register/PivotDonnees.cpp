@@ -662,13 +662,11 @@ void PivotDonnees::permuteAxes()
 
 void PivotDonnees::exporteGrille()
 {
-    QString fichier = prompts().saveFile(this, QStringLiteral("Exporter la grille"),
-                                         QStringLiteral("Analyse des non-conformités.xlsx"),
-                                         QStringLiteral("Fichiers Excel (*.xlsx)"));
+    const QString fichier = choisitFichierSortie(
+        this, QStringLiteral("Exporter la grille"), QStringLiteral("Analyse des non-conformités.xlsx"),
+        QStringLiteral("Fichiers Excel (*.xlsx)"), QStringLiteral(".xlsx"));
     if (fichier.isEmpty())
         return;
-    if (QFileInfo(fichier).suffix().isEmpty())
-        fichier += QStringLiteral(".xlsx");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ResultatExport r = ExporteGrille(m_modele->grille(), fichier);
     QApplication::restoreOverrideCursor();

@@ -2,6 +2,8 @@
 
 #include "common/ChartTools.h"
 #include "common/Prompts.h"
+#include "report/ReportRender.h"
+#include "storage/FichierSortie.h"
 
 #include <QAction>
 #include <QBarCategoryAxis>
@@ -115,22 +117,20 @@ void PivotGraphique::redessine(const ResultatPivot &resultat)
     c->legend()->setVisible(d.series.size() > 1);
 }
 
-bool PivotGraphique::enregistre(const QString &fichier)
+bool PivotGraphique::enregistre(const QString &fichier, QString *erreur)
 {
-    return enregistreGraphique(fchNc, Titre, fichier, nullptr);
+    return enregistreGraphique(fchNc, Titre, fichier, erreur);
 }
 
 void PivotGraphique::enregistreImage()
 {
-    QString fichier = prompts().saveFile(this, QStringLiteral("Enregistrer l'image"),
-                                         QStringLiteral("Analyse des non-conformités.png"),
-                                         QStringLiteral("Image PNG (*.png);;Image SVG (*.svg);;Document PDF (*.pdf)"));
+    const QString fichier = choisitFichierSortie(
+        this, QStringLiteral("Enregistrer l'image"), QStringLiteral("Analyse des non-conformités.png"),
+        QStringLiteral("Image PNG (*.png);;Image SVG (*.svg);;Document PDF (*.pdf)"), QStringLiteral(".png"));
     if (fichier.isEmpty())
         return;
-    if (QFileInfo(fichier).suffix().isEmpty())
-        fichier += QStringLiteral(".png");
     QString erreur;
-    if (!enregistreGraphique(fchNc, Titre, fichier, &erreur))
+    if (!enregistre(fichier, &erreur))
         prompts().information(this, erreur);
 }
 

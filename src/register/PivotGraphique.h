@@ -23,8 +23,8 @@ public:
 
     void redessine(const ResultatPivot &resultat);
     // Writes the chart: PDF or SVG after the name's extension, PNG
-    // otherwise. False when it cannot be written.
-    bool enregistre(const QString &fichier);
+    // otherwise. False with the reason in `erreur` when it cannot be written.
+    bool enregistre(const QString &fichier, QString *erreur = nullptr);
     void enregistreImage();
     QChart *chart() const;
 

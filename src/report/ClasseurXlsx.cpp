@@ -1,9 +1,10 @@
 #include "report/ClasseurXlsx.h"
 
+#include "storage/FichierSortie.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QVector>
 
 #include <xlsxwriter.h>
@@ -32,6 +33,41 @@ int caracteresUtf8(const char *s, int n)
     return count;
 }
 
+// True when the bytes are well-formed UTF-8 (no overlong form, surrogate
+// or code point beyond U+10FFFF).
+bool utf8Valide(const char *s, int n)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(s);
+    int i = 0;
+    while (i < n) {
+        const unsigned char c = u[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int suite = 0;
+        unsigned min = 0, cp = 0;
+        if ((c & 0xE0) == 0xC0) {
+            suite = 1, min = 0x80, cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            suite = 2, min = 0x800, cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            suite = 3, min = 0x10000, cp = c & 0x07;
+        } else {
+            return false;
+        }
+        for (int k = 1; k <= suite; ++k) {
+            if (i + k >= n || (u[i + k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (u[i + k] & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += suite + 1;
+    }
+    return true;
+}
+
 } // namespace
 
 struct ClasseurXlsx::Private
@@ -43,7 +79,8 @@ struct ClasseurXlsx::Private
     lxw_format *date = nullptr; // dd/mm/yyyy, thin border
     lxw_format *decimal2 = nullptr;
     lxw_format *entete = nullptr; // bold, grey, thin border
-    QString target, temporary;
+    QString target;
+    std::unique_ptr<storage::FichierSortie> sortie; // the temporary file, renamed when complete
     QByteArray tmpDir; // kept alive while the workbook is open
     QVector<int> widths; // characters
     QVector<bool> written; // cells of the current row already written
@@ -83,9 +120,8 @@ ClasseurXlsx::ClasseurXlsx() : d(std::make_unique<Private>()) { }
 ClasseurXlsx::~ClasseurXlsx()
 {
     if (d->workbook) {
-        // Abandoned: the partial file goes away.
+        // Abandoned: the partial file goes away (with the FichierSortie).
         workbook_close(d->workbook);
-        QFile::remove(d->temporary);
     }
 }
 
@@ -95,22 +131,18 @@ bool ClasseurXlsx::ouvre(const QString &fileName, const QString &sheetName,
     d->grille = presentation == Presentation::Grille;
     const QFileInfo info(fileName);
     d->target = info.absoluteFilePath();
-    if (!info.absoluteDir().exists()) {
-        if (error)
-            *error = QStringLiteral("Impossible de créer le fichier \"%1\" : le dossier n'existe pas.")
-                         .arg(QDir::toNativeSeparators(d->target));
+    // Written under a plain temporary name beside the target (the engine
+    // takes 8-bit file names), then renamed: a half-written file never
+    // carries the name, and the target is checked like every output's.
+    d->sortie = std::make_unique<storage::FichierSortie>(d->target);
+    if (!d->sortie->ouvre(error))
         return false;
-    }
-    // Written under a plain name beside the target, then renamed: the engine
-    // takes 8-bit file names, and a half-written file never carries the name.
-    d->temporary = info.absoluteDir().filePath(
-        QStringLiteral(".olmu-%1.xlsx.tmp")
-            .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
+    d->sortie->fermeTemporaire();
     d->tmpDir = QFile::encodeName(QDir::toNativeSeparators(QDir::tempPath()));
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = d->tmpDir.data();
-    const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(d->temporary));
+    const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(d->sortie->temporaire()));
     d->workbook = workbook_new_opt(path.constData(), &options);
     if (!d->workbook) {
         if (error)
@@ -176,6 +208,13 @@ void ClasseurXlsx::texteUtf8(int column, const char *utf8, int length)
         return;
     }
     QByteArray copy;
+    if (!utf8Valide(utf8, length)) {
+        // Bytes that are not UTF-8 (a file edited by another tool) would
+        // make the workbook unreadable: each becomes U+FFFD, as on screen.
+        copy = QString::fromUtf8(utf8, length).toUtf8();
+        utf8 = copy.constData();
+        length = int(copy.size());
+    }
     if (length > TexteMax) {
         // The spreadsheet keeps at most TexteMax characters.
         QString s = QString::fromUtf8(utf8, length);
@@ -296,26 +335,14 @@ bool ClasseurXlsx::ferme(QString *error)
     d->sheet = nullptr;
     const QString where = QDir::toNativeSeparators(d->target);
     if (e != LXW_NO_ERROR || d->failed) {
-        QFile::remove(d->temporary);
+        d->sortie->abandonne();
         if (error)
             *error = QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit (%2).")
                          .arg(where, QString::fromUtf8(lxw_strerror(e)));
         return false;
     }
-    if (QFile::exists(d->target) && !QFile::remove(d->target)) {
-        QFile::remove(d->temporary);
-        if (error)
-            *error = QStringLiteral("Le fichier \"%1\" ne peut pas être remplacé : il est peut-être "
-                                    "ouvert dans une autre application.")
-                         .arg(where);
+    if (!d->sortie->valide(error))
         return false;
-    }
-    if (!QFile::rename(d->temporary, d->target)) {
-        QFile::remove(d->temporary);
-        if (error)
-            *error = QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit.").arg(where);
-        return false;
-    }
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include <QList>
 #include <QMarginsF>
 #include <QImage>
+#include <QPicture>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -63,7 +64,7 @@ struct TextLine
 // A positioned item of a page, in millimetres from the paper's top-left corner.
 struct Item
 {
-    enum class Kind { Text, Line, Picture };
+    enum class Kind { Text, Line, Picture, Drawing };
     Kind kind = Kind::Text;
     QRectF rect; // Text: the cell; Line: from topLeft to bottomRight
     QString text; // the whole text, page numbers resolved
@@ -78,6 +79,9 @@ struct Item
     double lineWidth = 0.2; // frames and lines, mm
     double lineHeight = 0; // mm, set by the layout
     QImage picture; // Picture: drawn to fit the rectangle, keeping its shape
+    // Drawing: painting commands (lines, shapes, text), drawn to fit the
+    // rectangle, keeping their shape: they stay lines and text in a PDF.
+    QPicture drawing;
 };
 
 struct Page

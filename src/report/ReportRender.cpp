@@ -1,6 +1,7 @@
 #include "report/ReportRender.h"
 
 #include "report/ClasseurXlsx.h"
+#include "storage/FichierSortie.h"
 
 #include <QDate>
 #include <QDir>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace olmu::report {
 
@@ -83,6 +86,22 @@ void paintItem(QPainter &p, const Item &it, bool highlighted)
         return;
     }
     const QRectF r = toUnits(it.rect);
+    if (it.kind == Item::Kind::Drawing) {
+        const QRectF from = it.drawing.boundingRect();
+        if (from.isEmpty())
+            return;
+        QSizeF size = from.size();
+        size.scale(r.size(), Qt::KeepAspectRatio);
+        QRectF target(QPointF(0, 0), size);
+        target.moveCenter(r.center());
+        p.save();
+        p.translate(target.topLeft());
+        p.scale(target.width() / from.width(), target.height() / from.height());
+        p.translate(-from.topLeft());
+        p.drawPicture(QPointF(0, 0), it.drawing);
+        p.restore();
+        return;
+    }
     if (it.kind == Item::Kind::Picture) {
         if (it.picture.isNull())
             return;
@@ -116,22 +135,6 @@ void paintItem(QPainter &p, const Item &it, bool highlighted)
     } else {
         drawLines(p, it, r);
     }
-}
-
-bool canWrite(const QString &fileName, QString *error)
-{
-    QFile f(fileName);
-    const bool existed = f.exists();
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
-                         .arg(QDir::toNativeSeparators(fileName));
-        return false;
-    }
-    f.close();
-    if (!existed)
-        f.remove();
-    return true;
 }
 
 const char *imageFormat(Format f)
@@ -177,13 +180,50 @@ bool paintDocument(const Document &doc, QPagedPaintDevice *device, int from, int
     QPainter painter(device);
     if (!painter.isActive())
         return false;
+    // The page as laid out, on whatever paper the device holds: shrunk or
+    // enlarged to fit it whole, centred (nothing is cut).
     const double dotsPerMm = device->logicalDpiX() / 25.4;
+    const QSizeF paper(device->width() / dotsPerMm, device->height() / dotsPerMm);
+    double scale = std::min(paper.width() / doc.setup.paper.width(),
+                            paper.height() / doc.setup.paper.height());
+    if (std::abs(scale - 1) < 0.005)
+        scale = 1;
+    const QPointF offset((paper.width() - doc.setup.paper.width() * scale) / 2 * dotsPerMm,
+                         (paper.height() - doc.setup.paper.height() * scale) / 2 * dotsPerMm);
     for (int i = from; i <= to; ++i) {
         if (i > from)
             device->newPage();
-        paintPage(painter, doc, i, dotsPerMm);
+        painter.save();
+        painter.translate(offset);
+        paintPage(painter, doc, i, dotsPerMm * scale);
+        painter.restore();
     }
     return painter.end();
+}
+
+QPageSize defaultPaper(const QLocale &locale)
+{
+    return QPageSize(locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                              : QPageSize::A4);
+}
+
+QPageLayout pageLayout(const QSizeF &paperMm)
+{
+    const bool landscape = paperMm.width() > paperMm.height();
+    const QSizeF portrait = landscape ? paperMm.transposed() : paperMm;
+    const QPageSize::PageSizeId id = QPageSize::id(portrait, QPageSize::Millimeter);
+    const QPageSize size = id == QPageSize::Custom ? QPageSize(portrait, QPageSize::Millimeter)
+                                                   : QPageSize(id);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+QPageLayout printerLayout(const QSizeF &paperMm, const QLocale &locale)
+{
+    QPageLayout layout = pageLayout(paperMm);
+    if (layout.pageSize().id() == QPageSize::A4)
+        layout.setPageSize(defaultPaper(locale));
+    return layout;
 }
 
 Format formatOf(const QString &fileName)
@@ -217,28 +257,53 @@ QString imagePageFileName(const QString &fileName, int page)
 
 bool writePdf(const Document &doc, const QString &fileName, QString *error)
 {
-    if (!canWrite(fileName, error))
+    storage::FichierSortie sortie(fileName);
+    if (!sortie.ouvre(error))
         return false;
-    QPdfWriter writer(fileName);
-    writer.setPageSize(QPageSize(doc.setup.paper, QPageSize::Millimeter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    writer.setResolution(600);
-    writer.setTitle(doc.title);
-    writer.setCreator(QStringLiteral("Olmu"));
-    QPainter painter(&writer);
-    if (!painter.isActive()) {
+    bool ok = false;
+    {
+        QPdfWriter writer(sortie.appareil());
+        writer.setPageLayout(pageLayout(doc.setup.paper));
+        writer.setResolution(600);
+        writer.setTitle(doc.title);
+        writer.setCreator(QStringLiteral("Olmu"));
+        QPainter painter(&writer);
+        if (painter.isActive()) {
+            const double dotsPerMm = writer.resolution() / 25.4;
+            for (int i = 0; i < doc.pageCount(); ++i) {
+                if (i > 0)
+                    writer.newPage();
+                paintPage(painter, doc, i, dotsPerMm);
+            }
+            ok = painter.end();
+        }
+    }
+    return sortie.valide(error, ok);
+}
+
+bool writeImage(const QImage &image, const QString &fileName, QString *error)
+{
+    const char *format = imageFormat(formatOf(fileName));
+    if (!format) {
         if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier « %1 ».")
-                         .arg(QDir::toNativeSeparators(fileName));
+            *error = QStringLiteral("Extension de fichier inconnue : « %1 » (attendu : .png, "
+                                    ".jpg ou .tif).")
+                         .arg(QFileInfo(fileName).suffix());
         return false;
     }
-    const double dotsPerMm = writer.resolution() / 25.4;
-    for (int i = 0; i < doc.pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        paintPage(painter, doc, i, dotsPerMm);
+    storage::FichierSortie sortie(fileName);
+    if (!sortie.ouvre(error))
+        return false;
+    QImageWriter out(sortie.appareil(), format);
+    if (qstrcmp(format, "JPEG") == 0)
+        out.setQuality(92);
+    if (!out.write(image)) {
+        if (error)
+            *error = QStringLiteral("Impossible d'écrire le fichier « %1 » : %2")
+                         .arg(QDir::toNativeSeparators(fileName), out.errorString());
+        return false;
     }
-    return painter.end();
+    return sortie.valide(error);
 }
 
 bool writeImages(const Document &doc, const QString &fileName, int dpi, QStringList *written,
@@ -254,10 +319,13 @@ bool writeImages(const Document &doc, const QString &fileName, int dpi, QStringL
     const double dotsPerMm = dpi / 25.4;
     const QSize size(int(std::lround(doc.setup.paper.width() * dotsPerMm)),
                      int(std::lround(doc.setup.paper.height() * dotsPerMm)));
+    // Every page is written first; they take their names only once all are.
+    std::vector<std::unique_ptr<storage::FichierSortie>> pages;
     for (int i = 0; i < doc.pageCount(); ++i) {
         // A one-page document keeps the name asked for.
         const QString name = doc.pageCount() == 1 ? fileName : imagePageFileName(fileName, i);
-        if (!canWrite(name, error))
+        auto sortie = std::make_unique<storage::FichierSortie>(name);
+        if (!sortie->ouvre(error))
             return false;
         QImage image(size, QImage::Format_RGB32);
         image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
@@ -267,7 +335,7 @@ bool writeImages(const Document &doc, const QString &fileName, int dpi, QStringL
             QPainter painter(&image);
             paintPage(painter, doc, i, dotsPerMm);
         }
-        QImageWriter out(name, format);
+        QImageWriter out(sortie->appareil(), format);
         if (qstrcmp(format, "JPEG") == 0)
             out.setQuality(92);
         if (!out.write(image)) {
@@ -276,16 +344,20 @@ bool writeImages(const Document &doc, const QString &fileName, int dpi, QStringL
                              .arg(QDir::toNativeSeparators(name), out.errorString());
             return false;
         }
+        sortie->fermeTemporaire();
+        pages.push_back(std::move(sortie));
+    }
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (!pages[i]->valide(error))
+            return false;
         if (written)
-            written->append(name);
+            written->append(imagePageFileName(fileName, int(i)));
     }
     return true;
 }
 
 bool writeXlsx(const Document &doc, const QString &fileName, QString *error)
 {
-    if (!canWrite(fileName, error))
-        return false;
     ClasseurXlsx classeur;
     const QString sheet = doc.title.trimmed().isEmpty() ? QStringLiteral("Rapport") : doc.title;
     if (!classeur.ouvre(fileName, sheet, {}, error, ClasseurXlsx::Presentation::Etat))

@@ -1,5 +1,6 @@
 #include "storage/Datas_dmd.h"
 
+#include "storage/FichierSortie.h"
 #include "storage/FrenchOrder.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SqliteFile.h"
@@ -147,6 +148,8 @@ DataTable *TdmdDatas::qualityTable(const QString &table)
 void TdmdDatas::setDataDir(const QString &dir)
 {
     m_dataDir = dir;
+    // No output may land on the files of this folder.
+    storage::protegeDossier(dir);
 }
 
 QString TdmdDatas::mainFilePath() const

@@ -1,6 +1,9 @@
 #include "storage/GCode.h"
 
+#include "storage/FichierSortie.h"
+
 #include <QFile>
+#include <QIODevice>
 #include <QSqlQuery>
 #include <QStringConverter>
 #include <cmath>
@@ -35,10 +38,10 @@ QString &ModeSaisieEtape()
     return mode;
 }
 
-bool EcritFichierTexte(const QString &text, const QString &fileName)
+bool EcritFichierTexte(const QString &text, const QString &fileName, QString *error)
 {
-    QFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    storage::FichierSortie f(fileName);
+    if (!f.ouvre(error))
         return false;
     QByteArray bytes;
     auto encoder = QStringEncoder("windows-1252");
@@ -46,7 +49,7 @@ bool EcritFichierTexte(const QString &text, const QString &fileName)
         bytes = encoder.encode(text);
     else
         bytes = text.toLatin1();
-    return f.write(bytes) == bytes.size();
+    return f.valide(error, f.appareil()->write(bytes) == bytes.size());
 }
 
 QString SupprimeFin(const QString &text, int n)

@@ -21,8 +21,10 @@ int NumeroNcSuivant(const QSqlDatabase &dbQualite);
 QString &ModeSaisieEtape();
 
 // Creates or replaces the file and writes the text in the 8-bit Windows
-// character set (cp1252), without a line end. False when it cannot be written.
-bool EcritFichierTexte(const QString &text, const QString &fileName);
+// character set (cp1252), without a line end, as every output is written
+// (storage/FichierSortie.h). False when it cannot be written (`error` then
+// holds the French reason).
+bool EcritFichierTexte(const QString &text, const QString &fileName, QString *error = nullptr);
 
 // The text without its last n characters.
 QString SupprimeFin(const QString &text, int n);

@@ -1,5 +1,7 @@
 #include "storage/SqliteFile.h"
 
+#include "storage/FichierSortie.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -256,23 +258,22 @@ bool copieEnLigne(sqlite3 *source, const QString &target, QString *error)
         return fail(QStringLiteral("base de données fermée"));
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return fail(QStringLiteral("dossier impossible à créer"));
-    const QString temp = target + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    {
-        // Created empty first so that its permissions are the owner's only
-        // before any data is in it.
-        QFile f(temp);
-        if (!f.open(QIODevice::WriteOnly))
-            return fail(f.errorString());
-        f.close();
-        reserveAuProprietaire(temp);
+    // Created empty first, owner only, before any data is in it; checked and
+    // renamed as every output.
+    FichierSortie sortie(target, Destination::Sauvegarde);
+    QString refus;
+    if (!sortie.ouvre(&refus)) {
+        if (error)
+            *error = refus;
+        return false;
     }
+    sortie.fermeTemporaire();
+    const QString temp = sortie.temporaire();
     sqlite3 *dest = nullptr;
     const QByteArray name = QFile::encodeName(temp);
     if (sqlite3_open_v2(name.constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const QString why = QString::fromUtf8(dest ? sqlite3_errmsg(dest) : "out of memory");
         sqlite3_close(dest);
-        QFile::remove(temp);
         return fail(why);
     }
     sqlite3_backup *backup = sqlite3_backup_init(dest, "main", source, "main");
@@ -283,15 +284,14 @@ bool copieEnLigne(sqlite3 *source, const QString &target, QString *error)
     }
     const QString why = QString::fromUtf8(sqlite3_errmsg(dest));
     sqlite3_close(dest);
-    if (rc != SQLITE_DONE) {
-        QFile::remove(temp);
+    QFile::remove(temp + QStringLiteral("-journal"));
+    if (rc != SQLITE_DONE)
         return fail(rc == SQLITE_BUSY || rc == SQLITE_LOCKED ? QStringLiteral("fichier verrouillé")
                                                              : why);
-    }
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
-        return fail(QStringLiteral("renommage impossible"));
+    if (!sortie.valide(&refus)) {
+        if (error)
+            *error = refus;
+        return false;
     }
     return true;
 }

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace olmu;
 using olmu::test::CostFixture;
 
@@ -97,6 +99,8 @@ private slots:
     void linesAddUpToComponents();
     void workedExampleLines();
     void customGridLines();
+    void countsBeyondEntryAreInvalid_data();
+    void countsBeyondEntryAreInvalid();
 };
 
 void TestCostComputation::computation_data()
@@ -554,6 +558,60 @@ void TestCostComputation::customGridLines()
     }
     QCOMPARE(montants, (QList<double> {22500, 0, 40000}));
     QCOMPARE(r->composante(Composante::PersonnelPreparation), 22500.0);
+}
+
+// A count written by another tool beyond what entry accepts is reported, not
+// wrapped round or shown as another number.
+void TestCostComputation::countsBeyondEntryAreInvalid_data()
+{
+    QTest::addColumn<QString>("column"); // of Calcul, or MA_NBRE_PREP
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("message");
+    const QString etablissement = QStringLiteral("Le nombre de préparations de l'établissement");
+    QTest::newRow("largest 64-bit integer")
+        << QStringLiteral("CA_PREP_ETA") << QVariant(std::numeric_limits<qint64>::max())
+        << etablissement + QStringLiteral(" enregistré (9 223 372 036 854 775 807) n'est pas valide");
+    QTest::newRow("smallest 64-bit integer")
+        << QStringLiteral("CA_PREP_ETA") << QVariant(std::numeric_limits<qint64>::min())
+        << etablissement + QStringLiteral(" enregistré (-9 223 372 036 854 775 808) n'est pas valide");
+    QTest::newRow("beyond entry") << QStringLiteral("CA_PREP_ETA") << QVariant(qint64(1000000001))
+                                  << etablissement + QStringLiteral(" enregistré (1 000 000 001)");
+    QTest::newRow("negative") << QStringLiteral("CA_CTRL_EXT") << QVariant(-3)
+                              << QStringLiteral("Le nombre de contrôles externalisés enregistré (-3)");
+    QTest::newRow("real beyond 64 bits") << QStringLiteral("CA_PREP_EXT") << QVariant(1e300)
+                                         << QStringLiteral("Le nombre de préparations externalisées");
+    QTest::newRow("text") << QStringLiteral("CA_CTRL_ETA") << QVariant(QStringLiteral("beaucoup"))
+                          << QStringLiteral("Le nombre de contrôles de l'établissement enregistré "
+                                            "(beaucoup)");
+    QTest::newRow("equipment line") << QStringLiteral("MA_NBRE_PREP")
+                                    << QVariant(std::numeric_limits<qint64>::max())
+                                    << QStringLiteral("Le nombre de préparations d'un matériel");
+}
+void TestCostComputation::countsBeyondEntryAreInvalid()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, message);
+    CostFixture f;
+    const qint64 id = f.addCalcul({{QStringLiteral("CA_PREP_ETA"), 100}});
+    f.addMateriel(id, QStringLiteral("I"), 1000, 1, 5, 0, 100);
+    if (column == QLatin1String("MA_NBRE_PREP"))
+        f.exec(QStringLiteral("Update Materiel set MA_NBRE_PREP = ?"), {stored});
+    else
+        f.exec(QStringLiteral("Update Calcul set %1 = ?").arg(column), {stored});
+    const auto r = CalculeResultats(f.db(), id);
+    QVERIFY(r);
+    QVERIFY(!r->coherent);
+    QVERIFY2(r->message.startsWith(message), qPrintable(r->message));
+    QVERIFY2(r->message.contains(QStringLiteral("valeur entre 0 et 1 000 000 000 attendue")),
+             qPrintable(r->message));
+    QVERIFY(r->message.endsWith(
+        QStringLiteral("Veuillez rectifier vos données pour pouvoir imprimer les résultats")));
+    // Nothing negative or wrapped round comes out.
+    QVERIFY(r->preparationsEtablissement >= 0);
+    QVERIFY(r->coutPreparation >= 0);
+    for (const LigneMateriel &l : r->materielProduction)
+        QVERIFY(l.preparations >= 0 && l.preparations <= CompteMaximum);
 }
 
 QTEST_GUILESS_MAIN(TestCostComputation)

@@ -7,6 +7,7 @@
 #include "report/ModalTitle.h"
 #include "report/ReportRender.h"
 #include "report/ReportSettings.h"
+#include "storage/FichierSortie.h"
 #include "support/FindChild.h"
 #include "support/Screenshot.h"
 
@@ -24,6 +25,7 @@
 #include <QPieSlice>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -352,6 +354,106 @@ private slots:
                      QTest::mouseClick(child<QPushButton>(&frm, "btnImprimer"), Qt::LeftButton);
                  }),
                  QStringLiteral("Aperçu - Répartition des coûts"));
+    }
+
+    // The chart prints as the preview shows it: the whole landscape page, on
+    // A4 in a French locale (not on a paper size of its own that a printer
+    // replaces with its default); its PDF is drawn, with text, not a picture.
+    void chartPrintsThePreviewedPage_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<int>("paper");
+        QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << int(QPageSize::A4);
+        QTest::newRow("American") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                  << int(QPageSize::Letter);
+    }
+    void chartPrintsThePreviewedPage()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(int, paper);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        ScriptedPromptsGuard prompts;
+        QTemporaryDir dir;
+        TfrmGraphiqueResultat frm(resultats());
+        ReportPreview preview(frm.documentGraphique(1));
+        prompts->printAnswers = {true};
+        prompts->printFile = dir.filePath(QStringLiteral("imprime.pdf"));
+        child<QAction>(&preview, "actImprimer")->trigger();
+        QLocale::setDefault(before);
+        QCOMPARE(prompts->printedLayouts.size(), 1);
+        const QPageLayout layout = prompts->printedLayouts.first();
+        QCOMPARE(int(layout.pageSize().id()), paper);
+        QCOMPARE(layout.orientation(), QPageLayout::Landscape);
+        QVERIFY(prompts->messages().isEmpty());
+        QFile printed(prompts->printFile);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        const QByteArray pdf = printed.readAll();
+        // Landscape: wider than high.
+        const QRegularExpressionMatch box
+            = QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([\\d.]+) ([\\d.]+)\\]"))
+                  .match(QString::fromLatin1(pdf));
+        QVERIFY(box.hasMatch());
+        QVERIFY(box.captured(1).toDouble() > box.captured(2).toDouble());
+        QVERIFY(!pdf.contains("/Subtype /Image"));
+        QVERIFY(pdf.contains("/ToUnicode"));
+    }
+
+    void chartPdfIsDrawnWithText()
+    {
+        QTemporaryDir dir;
+        TfrmGraphiqueResultat frm(resultats());
+        const QString file = dir.filePath(QStringLiteral("graphique.pdf"));
+        QString error;
+        QVERIFY2(frm.exporteGraphique(0, file, &error), qPrintable(error));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray pdf = f.readAll();
+        QVERIFY(!pdf.contains("/Subtype /Image")); // not a picture of the chart
+        QVERIFY(pdf.contains("/Type /Font")); // its texts are text
+        QVERIFY(pdf.contains("/ToUnicode")); // that can be searched and copied
+    }
+
+    // The export dialog starts in the documents folder, refuses the
+    // program's own files (and asks again), asks in French before replacing.
+    void exportRefusesTheProgramsFilesAndAsksBeforeReplacing()
+    {
+        ScriptedPromptsGuard prompts;
+        QTemporaryDir data, docs;
+        const QString qualite = data.filePath(QStringLiteral("Qualite.ABS"));
+        {
+            QFile f(qualite);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("registre");
+        }
+        storage::protegeDossier(data.path());
+        const QString existing = docs.filePath(QStringLiteral("essai.pdf"));
+        {
+            QFile f(existing);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("ancien");
+        }
+        ReportPreview preview(document(2));
+        prompts->fileAnswers = {qualite, data.filePath(QStringLiteral("olmu.lock")),
+                                existing, existing};
+        prompts->questionAnswers = {false, true};
+        child<QAction>(&preview, "actPdf")->trigger();
+
+        QStringList kinds;
+        for (const ScriptedPrompts::Asked &a : prompts->asked)
+            kinds << a.kind;
+        QCOMPARE(kinds, (QStringList {"saveFile", "information", "saveFile", "information", "saveFile",
+                                      "question", "saveFile", "question", "openDocument"}));
+        QCOMPARE(QFileInfo(prompts->asked.at(0).initialPath).absolutePath(), documentsFolder());
+        QVERIFY2(prompts->asked.at(1).text.contains(QStringLiteral("est un fichier d'Olmu")),
+                 qPrintable(prompts->asked.at(1).text));
+        QVERIFY(prompts->asked.at(5).text.contains(QStringLiteral("existe déjà")));
+        QFile f(qualite);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("registre"));
+        QFile pdf(existing);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
     }
 };
 
