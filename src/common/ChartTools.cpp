@@ -1,4 +1,5 @@
 #include "common/ChartTools.h"
+#include "storage/FichierSortie.h"
 
 #include "common/Prompts.h"
 #include "common/ReportPreview.h"
@@ -117,18 +118,20 @@ bool enregistreGraphique(QChartView *vue, const QString &titre, const QString &f
     };
     if (ext == QLatin1String("pdf"))
         return report::writePdf(documentGraphique(vue, titre), fichier, erreur);
-    QSaveFile sortie(fichier);
-    if (!sortie.open(QIODevice::WriteOnly))
-        return echec();
+    storage::FichierSortie sortie(fichier);
+    if (!sortie.ouvre(erreur))
+        return false;
     if (ext == QLatin1String("svg")) {
         QSvgGenerator svg;
-        svg.setOutputDevice(&sortie);
+        svg.setOutputDevice(sortie.appareil());
         svg.setSize(TailleExport);
         svg.setViewBox(QRect(QPoint(0, 0), TailleExport));
         svg.setTitle(titre);
         QPainter p;
-        if (!p.begin(&svg))
+        if (!p.begin(&svg)) {
+            sortie.abandonne();
             return echec();
+        }
         p.setRenderHint(QPainter::Antialiasing);
         dessine(vue, p, TailleExport);
         p.end();
@@ -140,22 +143,21 @@ bool enregistreGraphique(QChartView *vue, const QString &titre, const QString &f
             p.setRenderHint(QPainter::Antialiasing);
             dessine(vue, p, TailleExport);
         }
-        if (!image.save(&sortie, "PNG"))
+        if (!image.save(sortie.appareil(), "PNG")) {
+            sortie.abandonne();
             return echec();
+        }
     }
-    return sortie.commit() || echec();
+    return sortie.valide(erreur);
 }
 
 void exporteGraphiqueUi(QWidget *parent, QChartView *vue, const QString &titre)
 {
-    QString fichier = prompts().saveFile(
-        parent, QStringLiteral("Exporter le graphique"),
-        QDir(ReportPreview::exportFolder()).filePath(titre + QStringLiteral(".pdf")),
-        QStringLiteral("Document PDF (*.pdf);;Image PNG (*.png);;Image SVG (*.svg)"));
+    const QString fichier = choisitFichierSortie(
+        parent, QStringLiteral("Exporter le graphique"), titre + QStringLiteral(".pdf"),
+        QStringLiteral("Document PDF (*.pdf);;Image PNG (*.png);;Image SVG (*.svg)"), QStringLiteral(".pdf"));
     if (fichier.isEmpty())
         return;
-    if (QFileInfo(fichier).suffix().isEmpty())
-        fichier += QStringLiteral(".pdf");
     QString erreur;
     if (!enregistreGraphique(vue, titre, fichier, &erreur))
         prompts().information(parent, erreur);

@@ -2,6 +2,7 @@
 
 #include "register/LecteurTableur.h"
 #include "report/ClasseurXlsx.h"
+#include "storage/FichierSortie.h"
 #include "storage/FrenchOrder.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SqliteFile.h"
@@ -13,7 +14,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -1042,15 +1042,12 @@ bool EcritCorrespondance(const QString &fichierJson, const CorrespondanceImport 
     QJsonObject colonnes;
     for (auto it = correspondance.parTitre.begin(); it != correspondance.parTitre.end(); ++it)
         colonnes.insert(it.key(), it.value().isEmpty() ? QJsonValue() : QJsonValue(it.value()));
-    QSaveFile f(fichierJson);
-    if (!f.open(QIODevice::WriteOnly)
-        || f.write(QJsonDocument(QJsonObject {{QStringLiteral("colonnes"), colonnes}}).toJson()) < 0
-        || !f.commit()) {
-        *erreur = QStringLiteral("Le fichier « %1 » ne peut pas être écrit : %2")
-                      .arg(QDir::toNativeSeparators(fichierJson), f.errorString());
+    storage::FichierSortie f(fichierJson);
+    if (!f.ouvre(erreur))
         return false;
-    }
-    return true;
+    const bool ecrit
+        = f.appareil()->write(QJsonDocument(QJsonObject {{QStringLiteral("colonnes"), colonnes}}).toJson()) >= 0;
+    return f.valide(erreur, ecrit);
 }
 
 QStringList AssocieColonnes(const QStringList &titres, const CorrespondanceImport &correspondance)

@@ -228,13 +228,12 @@ CorrespondanceImport FenetreImportNc::correspondance() const
 
 void FenetreImportNc::btnEnregistrerCorrespondanceClick()
 {
-    QString fichier = prompts().saveFile(this, QStringLiteral("Enregistrer la correspondance"),
-                                         QStringLiteral("Correspondance.json"),
-                                         QStringLiteral("Correspondances (*.json)"));
+    const QString fichier = choisitFichierSortie(this, QStringLiteral("Enregistrer la correspondance"),
+                                                 QStringLiteral("Correspondance.json"),
+                                                 QStringLiteral("Correspondances (*.json)"),
+                                                 QStringLiteral(".json"));
     if (fichier.isEmpty())
         return;
-    if (QFileInfo(fichier).suffix().isEmpty())
-        fichier += QStringLiteral(".json");
     QString erreur;
     if (!EcritCorrespondance(fichier, correspondance(), &erreur))
         prompts().information(this, erreur);
@@ -345,13 +344,12 @@ void FenetreImportNc::montreResultat()
 
 void FenetreImportNc::btnLignesRejeteesClick()
 {
-    QString fichier = prompts().saveFile(this, QStringLiteral("Enregistrer les lignes refusées"),
-                                         QStringLiteral("Lignes refusées.xlsx"),
-                                         QStringLiteral("Classeurs Excel (*.xlsx)"));
+    const QString fichier = choisitFichierSortie(this, QStringLiteral("Enregistrer les lignes refusées"),
+                                                 QStringLiteral("Lignes refusées.xlsx"),
+                                                 QStringLiteral("Classeurs Excel (*.xlsx)"),
+                                                 QStringLiteral(".xlsx"));
     if (fichier.isEmpty())
         return;
-    if (QFileInfo(fichier).suffix().isEmpty())
-        fichier += QStringLiteral(".xlsx");
     QString erreur;
     if (!EcritLignesRejetees(m_fichier, cbbFeuille->currentText(), m_resultat, fichier, &erreur)) {
         prompts().information(this, erreur);
