@@ -5,18 +5,24 @@
 //   olmu_crash_worker renumber|cascade|duplicate|periods|deleteall|upgrade FOLDER
 //   olmu_crash_worker restore FOLDER SNAPSHOT_A SNAPSHOT_B
 //   olmu_crash_worker import FOLDER FILE
+//   olmu_crash_worker report FOLDER   (the stage list written again and again as FOLDER/etapes.pdf)
 #include "costing/CalculStore.h"
+#include "reference/EtatEtapes.h"
 #include "reference/ReferenceRules.h"
 #include "register/ImportNc.h"
 #include "register/Registre.h"
+#include "report/ReportRender.h"
 #include "storage/Datas_dmd.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SeedScript.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QSqlQuery>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace olmu;
 
@@ -51,7 +57,12 @@ bool exec(QSqlDatabase db, const QStringList &sql)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Writing a PDF needs the fonts of a GUI application (offscreen).
+    const bool report = argc > 1 && std::strcmp(argv[1], "report") == 0;
+    std::unique_ptr<QCoreApplication> application = report
+        ? std::make_unique<QGuiApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication &app = *application;
     const QStringList args = app.arguments();
     if (args.size() < 3 || args.size() > 5)
         return 2;
@@ -92,6 +103,21 @@ int main(int argc, char **argv)
     QString error;
     if (!dm.OuvreBaseDonnees(&error) || !dm.OuvreBaseQualite(&error))
         return 4;
+    if (operation == QLatin1String("report")) {
+        // A document of many pages, so that a kill often lands mid-write.
+        report::Document doc = listeEtapes(chargeArbreEtapes(dm.dbQualite()), QDate(2026, 12, 1));
+        const QList<report::Page> pages = doc.pages;
+        for (int i = 0; i < 40; ++i)
+            doc.pages += pages;
+        const QString out = QDir(folder).filePath(QStringLiteral("etapes.pdf"));
+        for (;;) {
+            ready();
+            if (!report::writePdf(doc, out, &error)) {
+                std::fprintf(stderr, "%s\n", qPrintable(error));
+                return 5;
+            }
+        }
+    }
     for (;;) {
         bool ok = true;
         if (operation == QLatin1String("renumber")) {

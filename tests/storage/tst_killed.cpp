@@ -1,7 +1,8 @@
 // A process killed in the middle of a multi-step write leaves all or nothing,
 // and a sound file: renumbering, cascade deletion, duplication, recompute of
 // the periods, delete-all, upgrade, the restore of a backup and the import of
-// a register, each killed at random moments.
+// a register, each killed at random moments; and a report written as PDF
+// never looks finished unless it is.
 #include "support/TestSupport.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SeedScript.h"
@@ -302,6 +303,29 @@ private slots:
             QVERIFY(QFileInfo(quality).isFile());
             QCOMPARE(integrity(quality), QStringLiteral("ok"));
             QVERIFY(contents.contains(contentOf(quality).join(QLatin1Char('\n'))));
+        }
+    }
+
+    // Killed while it writes the stage list as PDF, again and again: the
+    // file is either absent or a whole document, never a cut one.
+    void pdfReport()
+    {
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString pdf = QDir(dir.path()).filePath(QStringLiteral("etapes.pdf"));
+        for (int k = 0; k < Kills; ++k) {
+            QString log;
+            QVERIFY2(runAndKill({QStringLiteral("report"), dir.path()}, &log), qPrintable(log));
+            const QStringList pdfs = QDir(dir.path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+            QVERIFY2(pdfs.isEmpty() || pdfs == QStringList {QStringLiteral("etapes.pdf")},
+                     qPrintable(pdfs.join(QLatin1Char(' '))));
+            if (pdfs.isEmpty())
+                continue;
+            QFile f(pdf);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY(bytes.startsWith("%PDF"));
+            QVERIFY2(bytes.trimmed().endsWith("%%EOF"), "a cut PDF under the name asked for");
         }
     }
 };
