@@ -48,21 +48,11 @@ struct Classeur
     }
 };
 
-struct Sortie
-{
-    int code = -1;
-    QByteArray out, err;
-};
+using Sortie = test::CliOutput;
 
 Sortie olmuCli(const QString &dataDir, const QStringList &args)
 {
-    QProcess p;
-    p.start(QStringLiteral(OLMU_PROGRAM_DIR "/olmu-cli"),
-            QStringList {QStringLiteral("--data"), dataDir} + args);
-    if (!p.waitForFinished(120000))
-        qFatal("olmu-cli did not end");
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return test::runOlmuCli(dataDir, args);
 }
 
 Classeur lit(const QString &file)
