@@ -2,6 +2,7 @@
 // non-conformities of an observation period as "Exporter" does.
 #include "cli/Cli.h"
 #include "register/ExportNc.h"
+#include "storage/FichierSortie.h"
 
 #include <QSqlQuery>
 
@@ -31,6 +32,12 @@ int runExport(Context &ctx)
     if (positional.size() != 2 || !ok || out.isEmpty()
         || (genre != QLatin1String("liste") && genre != QLatin1String("detail"))) {
         ctx.err << usage;
+        return 1;
+    }
+    // One of the program's own files, a folder or a device is refused first:
+    // that is the reason that matters.
+    if (const QString refus = storage::refusSortie(out); !refus.isEmpty()) {
+        ctx.err << refus << "\n";
         return 1;
     }
     // The file is an Excel workbook: another extension would mislead.

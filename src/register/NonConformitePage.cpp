@@ -456,15 +456,16 @@ QWidget *NonConformitePage::creePeriodes()
                          QStringLiteral("Marque toute les période \"Terminée\" (elles ne sont plus "
                                         "prises en compte lors des calculs)"),
                          page);
+    // Tight spacing: the bar must fit a 1024-pixel-wide screen.
     auto *bar = new QHBoxLayout;
-    bar->setSpacing(6);
+    bar->setSpacing(4);
     bar->addWidget(dbnvPeriode);
     bar->addWidget(btnValiderPeriode);
-    bar->addSpacing(12);
+    bar->addSpacing(4);
     bar->addWidget(btnAjouterQualitePeriode);
     bar->addWidget(btnSupprimerQualitePeriode);
     bar->addWidget(btnImprimerEtapesNc);
-    bar->addSpacing(12);
+    bar->addSpacing(4);
     bar->addWidget(new BarreExport(m_dm, page));
     bar->addWidget(new BoutonSuiviTaux(m_dm, page));
     bar->addStretch(1);

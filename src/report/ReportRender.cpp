@@ -351,7 +351,7 @@ bool writeImages(const Document &doc, const QString &fileName, int dpi, QStringL
         if (!pages[i]->valide(error))
             return false;
         if (written)
-            written->append(imagePageFileName(fileName, int(i)));
+            written->append(pages.size() == 1 ? fileName : imagePageFileName(fileName, int(i)));
     }
     return true;
 }
