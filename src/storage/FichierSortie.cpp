@@ -269,7 +269,12 @@ QString resoutCible(const QString &target, Destination destination, QString *why
         if (!fs::is_directory(protege, ec))
             continue;
         // One of the program's files, by name (it may not exist yet: a journal).
-        if (equivalents(dossier, protege) && proteges.contains(nomCompare(nom)))
+        // The lock each running olmu-cli holds is one of them too.
+        const QString compare = nomCompare(nom);
+        if (equivalents(dossier, protege)
+            && (proteges.contains(compare)
+                || (compare.startsWith(QLatin1String(PrefixeVerrouCommande))
+                    && compare.endsWith(QLatin1String(".lock")))))
             return refus(messageFichierProgramme(abs));
         // Another name of one of them (a hard link).
         if (existe) {

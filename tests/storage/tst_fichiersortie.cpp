@@ -97,6 +97,7 @@ private slots:
         QTest::newRow("shared memory") << QStringLiteral("Olmu/Qualite.ABS-shm") << fichierOlmu;
         QTest::newRow("settings") << QStringLiteral("Olmu/olmu.ini") << fichierOlmu;
         QTest::newRow("lock") << QStringLiteral("Olmu/OLMU.LOCK") << fichierOlmu;
+        QTest::newRow("a command's lock") << QStringLiteral("Olmu/olmu-cli-4242.lock") << fichierOlmu;
         QTest::newRow("through a folder link") << QStringLiteral("Documents/raccourci/Qualite.ABS")
                                                << fichierOlmu;
         QTest::newRow("link to the quality file") << QStringLiteral("Documents/lien.xlsx") << fichierOlmu;
