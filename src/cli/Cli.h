@@ -24,6 +24,9 @@ struct Context
 int runOpen(Context &ctx); // olmu-cli open
 int runCost(Context &ctx); // olmu-cli cost ID [--json] [--detail]
 int runPeriods(Context &ctx); // olmu-cli periods [--json]
+// Recomputes the open periods as `periods` does; false, the reason printed,
+// when nothing could be written (a read-only or busy file).
+bool recomputePeriods(Context &ctx);
 int runBackup(Context &ctx); // olmu-cli backup
 int runRestore(Context &ctx); // olmu-cli restore FILE (dm is null: nothing is opened)
 int runReport(Context &ctx); // olmu-cli report KIND ARGS... --out FILE

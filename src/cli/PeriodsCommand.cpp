@@ -43,6 +43,16 @@ QString texteTaux(const QVariant &v)
 
 } // namespace
 
+bool recomputePeriods(Context &ctx)
+{
+    QString error;
+    if (CalculePeriodes(ctx.dm->tblPeriodeQualite, &error))
+        return true;
+    // Nothing was written: the command says so and why.
+    ctx.err << "Les périodes n'ont pas été recalculées : rien n'a été enregistré.\n" << error << '\n';
+    return false;
+}
+
 int runPeriods(Context &ctx)
 {
     bool json = false;
@@ -56,13 +66,8 @@ int runPeriods(Context &ctx)
         }
     }
     DataTable *periodes = ctx.dm->tblPeriodeQualite;
-    QString error;
-    if (!CalculePeriodes(periodes, &error)) {
-        // Nothing was written: the command says so and why.
-        ctx.err << "Les périodes n'ont pas été recalculées : rien n'a été enregistré.\n"
-                << error << '\n';
+    if (!recomputePeriods(ctx))
         return 1;
-    }
     const QVector<Periode> list = ListePeriodes(periodes);
 
     if (json) {

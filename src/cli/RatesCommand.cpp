@@ -31,7 +31,8 @@ int runRates(Context &ctx)
             return 1;
         }
     }
-    CalculePeriodes(ctx.dm->tblPeriodeQualite);
+    if (!recomputePeriods(ctx))
+        return 1;
     QString erreur;
     const auto periodes = PeriodesTaux(ctx.dm->dbQualite(), &erreur);
     if (!periodes) {
