@@ -8,6 +8,9 @@
 // operation, rows, program time, raw time, ratio, peak memory.
 #include "cli/Cli.h"
 #include "app/MainWindow.h"
+#include "costing/CalculStore.h"
+#include "costing/Comparaison.h"
+#include "costing/Sensibilite.h"
 #include "register/AnalyseNc.h"
 #include "register/CausesNc.h"
 #include "register/SuiviTaux.h"
@@ -446,6 +449,35 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
     dm.setDataDir(dir);
     dm.OuvreBaseDonnees();
     dm.OuvreBaseQualite();
+
+    // Calculations side by side and what moves the cost, each against the
+    // single cost computations it stands for: six costs for a comparison of
+    // six, one cost per input moved for the sensitivity.
+    {
+        const QSqlDatabase db = dm.dbMain();
+        const qint64 exemple = 2;
+        QList<qint64> six {exemple};
+        while (six.size() < ComparaisonMax)
+            six.append(DupliqueCalcul(db, exemple));
+        mesure(
+            QStringLiteral("Comparaison de six calculs (contre six coûts)"), n,
+            [&] { CompareCalculs(db, six); },
+            [&] {
+                for (qint64 id : six)
+                    CalculeResultats(db, id);
+            },
+            5);
+        const auto s = CalculeSensibilite(db, exemple);
+        const qsizetype entrees = s ? s->entrees.size() : 0;
+        mesure(
+            QStringLiteral("Sensibilité de l'exemple (contre un coût par donnée)"), n,
+            [&] { CalculeSensibilite(db, exemple); },
+            [&] {
+                for (qsizetype i = 0; i < entrees; ++i)
+                    CalculeResultats(db, exemple);
+            },
+            5);
+    }
 
     // The register tab up to its first screen.
     mesure(

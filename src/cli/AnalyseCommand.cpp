@@ -1,11 +1,15 @@
 // olmu-cli analyse [--rows F,...] [--cols F,...] [--values F:agg,...]
 //                  [--filter F=V,...] [--level nc|steps]
 //                  [--show value|pct-total|pct-row|pct-col] [--json|--csv]
+//                  [--detail]
 // Prints the cells of the analysis grid for a layout (the default one when
-// no layout option is given): as the grid (text), as CSV or as JSON.
+// no layout option is given): as the grid (text), as CSV or as JSON. With
+// --detail, the non-conformities behind the rows the filters keep (a cell
+// of the grid is its row's and its column's values given as filters).
 #include "cli/Cli.h"
 #include "cli/CliFormat.h"
 #include "register/AnalyseNc.h"
+#include "register/CausesNc.h"
 #include "register/Pivot.h"
 
 #include <QJsonArray>
@@ -22,6 +26,10 @@ const char Usage[]
     = "Usage : olmu-cli [--data DOSSIER] analyse [--rows CHAMP,...] [--cols CHAMP,...]\n"
       "          [--values CHAMP:sum|count|min|max|avg,...] [--filter CHAMP=VALEUR,...]\n"
       "          [--level nc|steps] [--show value|pct-total|pct-row|pct-col] [--json|--csv]\n"
+      "          [--detail]\n"
+      "--detail liste les non-conformités que les filtres retiennent (numéro, date,\n"
+      "service, première description) : une case de la grille est le filtre de sa\n"
+      "ligne et de sa colonne.\n"
       "Un champ se nomme par sa colonne ou son libellé ; parties de date : DATE:annee,\n"
       "DATE:trimestre, DATE:mois, DATE:semaine, DATE:jour, DATE:jour_semaine ;\n"
       "\"#MESURES\" place les mesures sur un axe.\n";
@@ -60,6 +68,66 @@ QString csv(const QString &texte)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+enum class SortieDetail { Texte, Json, Csv };
+
+// The non-conformities behind the grand total of the layout's filters.
+int afficheDetail(Context &ctx, const TableAnalyse &table, DispositionPivot d, SortieDetail sortie)
+{
+    d.lignes.clear();
+    d.colonnes.clear();
+    const ResultatPivot r = CalculePivot(table, d);
+    const QVector<qint64> cles = ClesCellule(table, r, 0, 0);
+    QString erreur;
+    const std::optional<QVector<ResumeNc>> liste
+        = ResumeNonConformites(ctx.dm->dbQualite(), cles, &erreur);
+    if (!liste) {
+        ctx.err << erreur << '\n';
+        return 1;
+    }
+    const auto date = [](const ResumeNc &nc) {
+        return nc.date.isValid() ? nc.date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    };
+    switch (sortie) {
+    case SortieDetail::Json:
+        ctx.out << "{\"non_conformites\": [";
+        for (qsizetype i = 0; i < liste->size(); ++i) {
+            const ResumeNc &nc = liste->at(i);
+            ctx.out << (i ? ",\n  " : "\n  ") << "{\"cle\": " << nc.cle
+                    << ", \"numero\": " << nc.numero << ", \"date\": "
+                    << jsonTexte(nc.date.isValid() ? nc.date.toString(Qt::ISODate) : QString())
+                    << ", \"service\": " << jsonTexte(nc.service)
+                    << ", \"description\": " << jsonTexte(nc.description) << '}';
+        }
+        ctx.out << (liste->isEmpty() ? "]}\n" : "\n]}\n");
+        return 0;
+    case SortieDetail::Csv:
+        ctx.out << "N°;Date;Service;Description\n";
+        for (const ResumeNc &nc : *liste)
+            ctx.out << nc.numero << ';' << date(nc) << ';' << csv(nc.service) << ';'
+                    << csv(nc.description) << '\n';
+        return 0;
+    case SortieDetail::Texte:
+        break;
+    }
+    int largeurService = int(QStringLiteral("Service").size());
+    for (const ResumeNc &nc : *liste)
+        largeurService = qMax(largeurService, int(nc.service.size()));
+    ctx.out << QStringLiteral("%1  %2  %3  Description\n")
+                   .arg(QStringLiteral("N°").rightJustified(7), QStringLiteral("Date").leftJustified(10),
+                        QStringLiteral("Service").leftJustified(largeurService));
+    for (const ResumeNc &nc : *liste) {
+        QString ligne = QStringLiteral("%1  %2  %3  %4")
+                            .arg(QString::number(nc.numero).rightJustified(7),
+                                 date(nc).leftJustified(10), nc.service.leftJustified(largeurService),
+                                 nc.description);
+        while (ligne.endsWith(QLatin1Char(' ')))
+            ligne.chop(1);
+        ctx.out << ligne << '\n';
+    }
+    ctx.out << liste->size() << (liste->size() > 1 ? " non-conformités\n" : " non-conformité\n");
+    return 0;
+}
+
 } // namespace
 
 QString aideAnalyse()
@@ -86,6 +154,7 @@ int runAnalyse(Context &ctx)
     QString rows, cols, values, json;
     QStringList filtres;
     bool layout = false;
+    bool detail = false;
     NiveauAnalyse niveau = NiveauAnalyse::NonConformite;
     AffichageValeur affichage = AffichageValeur::Valeur;
     enum { Texte, Json, Csv } format = Texte;
@@ -126,6 +195,8 @@ int runAnalyse(Context &ctx)
             format = Json;
         } else if (a == QLatin1String("--csv")) {
             format = Csv;
+        } else if (a == QLatin1String("--detail")) {
+            detail = true;
         } else {
             ctx.err << "Argument inconnu : " << a << '\n' << Usage;
             return 1;
@@ -213,6 +284,10 @@ int runAnalyse(Context &ctx)
     }
 
     d.affichage = affichage;
+    if (detail)
+        return afficheDetail(ctx, table, d, format == Json ? SortieDetail::Json
+                                            : format == Csv  ? SortieDetail::Csv
+                                                             : SortieDetail::Texte);
     const ResultatPivot r = CalculePivot(table, d);
     if (format == Json) {
         // Keys in the documented order: lignes, colonnes, mesure, valeur.

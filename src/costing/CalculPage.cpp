@@ -5,6 +5,7 @@
 #include "common/Prompts.h"
 #include "costing/CalculSimul_frm.h"
 #include "costing/CalculStore.h"
+#include "costing/ComparaisonPage.h"
 #include "costing/CostingIcons.h"
 #include "costing/LockPassword.h"
 #include "storage/Datas_dmd.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
@@ -225,9 +227,29 @@ CalculPage::CalculPage(TdmdDatas *dm, QWidget *parent)
     zone->addWidget(pnlProduction, 0, 0);
     zone->addWidget(pnlPassword, 0, 0);
 
+    auto *calculs = new QWidget;
+    calculs->setObjectName(QStringLiteral("tsCalculs"));
+    auto *layoutCalculs = new QVBoxLayout(calculs);
+    layoutCalculs->addLayout(haut);
+    layoutCalculs->addLayout(zone, 1);
+
+    // The calculations side by side, on a page of their own.
+    m_comparaison = new ComparaisonPage(dm);
+    pgcCout = new QTabWidget;
+    pgcCout->setObjectName(QStringLiteral("pgcCout"));
+    pgcCout->setDocumentMode(true);
+    pgcCout->addTab(calculs, QStringLiteral("Calculs et simulations"));
+    pgcCout->addTab(inScrollArea(m_comparaison), iconeCout(QStringLiteral("resultats")),
+                    QStringLiteral("Comparaison"));
+    // Leaving the calculations posts what the editor holds.
+    connect(pgcCout, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index != 0)
+            frmCalculSimul->FormClose();
+    });
+
     auto *layout = new QVBoxLayout(this);
-    layout->addLayout(haut);
-    layout->addLayout(zone, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pgcCout);
 
     connect(dbgCalcul, &DataGrid::rowClicked, this, [this] { dbgCalculCellClick(); });
     connect(btnAjouterCout, &QToolButton::clicked, this, [this] { btnAjouterCoutClick(); });

@@ -6,10 +6,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QToolButton;
 
 namespace olmu {
 
+class ComparaisonPage;
 class DataGrid;
 class TdmdDatas;
 class TfrmCalculSimul;
@@ -54,6 +56,9 @@ private:
     // The calculation whose editor may be shown without asking its password
     // again (unlocked, just added or duplicated, or opened with its password).
     qint64 m_calculAffiche = -1;
+    // "Calculs et simulations" and "Comparaison".
+    QTabWidget *pgcCout = nullptr;
+    ComparaisonPage *m_comparaison = nullptr;
 };
 
 } // namespace olmu

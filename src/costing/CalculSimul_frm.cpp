@@ -9,6 +9,7 @@
 #include "costing/EquipmentPage.h"
 #include "costing/ImpressionResultats.h"
 #include "costing/ResultsPage.h"
+#include "costing/SensibilitePage.h"
 #include "costing/StaffPage.h"
 #include "storage/Datas_dmd.h"
 
@@ -47,6 +48,8 @@ TfrmCalculSimul::TfrmCalculSimul(TdmdDatas *dm, QWidget *parent)
             afficheGraphiques(this, *m_resultats);
     });
 
+    m_sensibilite = new SensibilitePage(dm);
+
     pgcMain = new QTabWidget(this);
     pgcMain->setObjectName(QStringLiteral("pgcMain"));
     pgcMain->setIconSize(QSize(24, 24));
@@ -64,6 +67,7 @@ TfrmCalculSimul::TfrmCalculSimul(TdmdDatas *dm, QWidget *parent)
         {m_controle, "controle", QStringLiteral("Contrôle")},
         {m_prevention, "prevention", QStringLiteral("Prévention")},
         {m_resultatsPage, "resultats", QStringLiteral("Résultats")},
+        {m_sensibilite, "resultats", QStringLiteral("Sensibilité")},
     };
     for (const auto &p : pages)
         pgcMain->addTab(inScrollArea(p.page), iconeCout(QString::fromLatin1(p.icone)), p.titre);
@@ -104,6 +108,12 @@ TfrmCalculSimul::TfrmCalculSimul(TdmdDatas *dm, QWidget *parent)
 
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { FormClose(); });
 
+    // "Sensibilité" follows the calculation selected while it shows.
+    connect(m_calcul, &DataTable::currentRowChanged, this, [this] {
+        if (isVisible() && currentPage() == PageSensibilite)
+            m_sensibilite->actualise();
+    });
+
     FormShow();
     FiltreMateriel(m_materiel->typeMateriel());
     AfficheMateriel();
@@ -116,6 +126,8 @@ void TfrmCalculSimul::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     FormShow();
+    if (currentPage() == PageSensibilite)
+        m_sensibilite->actualise();
 }
 
 void TfrmCalculSimul::FormShow()
@@ -188,6 +200,10 @@ void TfrmCalculSimul::pageAffichee(int index)
         break;
     case PageResultats:
         tsResultatShow();
+        break;
+    case PageSensibilite:
+        edtCA_PASSEExit();
+        m_sensibilite->actualise();
         break;
     default:
         break;

@@ -20,6 +20,7 @@ class DescriptionPage;
 class EnvironmentPage;
 class EquipmentPage;
 class ResultsPage;
+class SensibilitePage;
 class StaffPage;
 class TdmdDatas;
 
@@ -34,7 +35,8 @@ public:
         PagePreparation,
         PageControle,
         PagePrevention,
-        PageResultats
+        PageResultats,
+        PageSensibilite
     };
 
     explicit TfrmCalculSimul(TdmdDatas *dm, QWidget *parent = nullptr);
@@ -125,6 +127,7 @@ private:
     StaffPage *m_controle = nullptr;
     StaffPage *m_prevention = nullptr;
     ResultsPage *m_resultatsPage = nullptr;
+    SensibilitePage *m_sensibilite = nullptr;
     std::optional<ResultatsCout> m_resultats;
 };
 

@@ -5,6 +5,7 @@
 #include "common/Prompts.h"
 #include "costing/CalculFields.h"
 #include "costing/CostComputation.h"
+#include "costing/CoutLigneLabel.h"
 #include "storage/Datas_dmd.h"
 
 #include <QGridLayout>
@@ -92,6 +93,10 @@ EquipmentPage::EquipmentPage(TdmdDatas *dm, QWidget *parent)
     }
     droite->addSpacing(8);
     droite->addLayout(grid);
+    labCoutLigne = new CoutLigneLabel(dm, m_materiel, &CoutLigneMateriel);
+    labCoutLigne->setObjectName(QStringLiteral("labCoutLigneMateriel"));
+    droite->addSpacing(8);
+    droite->addWidget(labCoutLigne);
     droite->addStretch(1);
 
     btnAjouterMateriel

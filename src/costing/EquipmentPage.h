@@ -12,6 +12,7 @@ class QTabBar;
 
 namespace olmu {
 
+class CoutLigneLabel;
 class DataGrid;
 class DataTable;
 class NumberEdit;
@@ -53,6 +54,7 @@ private:
     QPushButton *btnAjouterMateriel = nullptr;
     QPushButton *btnSupprimerMateriel = nullptr;
     QList<QWidget *> m_lignesMateriel; // the line fields and their labels
+    CoutLigneLabel *labCoutLigne = nullptr; // the selected line's yearly cost
 };
 
 } // namespace olmu

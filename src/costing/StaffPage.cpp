@@ -5,6 +5,7 @@
 #include "common/Prompts.h"
 #include "costing/BandeOnglets.h"
 #include "costing/CalculFields.h"
+#include "costing/CoutLigneLabel.h"
 #include "costing/ListeTypesModel.h"
 #include "storage/Datas_dmd.h"
 
@@ -76,6 +77,13 @@ StaffPage::StaffPage(TdmdDatas *dm, Equipe equipe, DataTable *table, const QStri
     grid->addWidget(m_edtPourcentage, 1, 1);
     grid->setColumnStretch(2, 1);
     droite->addLayout(grid);
+    const Equipe equipeLigne = m_equipe;
+    m_labCoutLigne = new CoutLigneLabel(
+        dm, m_table, [equipeLigne](const QSqlDatabase &db, qint64 calcul, qint64 ligne) {
+            return CoutLigneEquipe(db, calcul, equipeLigne, ligne);
+        });
+    m_labCoutLigne->setObjectName(QStringLiteral("labCoutLigne") + nomTable);
+    droite->addWidget(m_labCoutLigne);
 
     if (m_equipe == Equipe::Prevention) {
         tblmPreventionDetail = new ListeTypesModel(this);

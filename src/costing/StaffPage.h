@@ -18,6 +18,7 @@ class QTableView;
 namespace olmu {
 
 class BandeOnglets;
+class CoutLigneLabel;
 class DataGrid;
 class DataTable;
 class ListeTypesModel;
@@ -75,6 +76,7 @@ private:
     NumberEdit *m_edtPourcentage = nullptr;
     QPushButton *m_btnAjouter = nullptr;
     QPushButton *m_btnSupprimer = nullptr;
+    CoutLigneLabel *m_labCoutLigne = nullptr; // the selected line's yearly cost
     QTableView *dbgPreventionDetail = nullptr;
     ListeTypesModel *tblmPreventionDetail = nullptr;
 };

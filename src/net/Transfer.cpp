@@ -8,6 +8,12 @@
 
 #include <curl/curl.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 #include <memory>
 #include <mutex>
 
@@ -108,12 +114,31 @@ int progressCallback(void *user, curl_off_t dltotal, curl_off_t dlnow, curl_off_
     if (job->cancelled->load())
         return 1;
     if (job->progress && *job->progress) {
-        if (job->upload)
-            (*job->progress)(qint64(ulnow), ultotal > 0 ? qint64(ultotal) : job->uploadSize);
+        if (job->upload) {
+            // The whole file is shown as sent once the server has taken it,
+            // not when its last bytes are handed to the system.
+            const qint64 total = ultotal > 0 ? qint64(ultotal) : job->uploadSize;
+            (*job->progress)(total > 0 ? qMin(qint64(ulnow), total - 1) : qint64(ulnow), total);
+        }
         else
             (*job->progress)(qint64(dlnow), qint64(dltotal));
     }
     return 0;
+}
+
+// Bytes an upload may leave in the system's send buffer: small, so that the
+// bytes counted as sent are those on their way to the server, not a copy of
+// the whole file waiting in memory.
+constexpr int TamponEnvoi = 64 * 1024;
+
+int socketOptions(void *, curl_socket_t socket, curlsocktype purpose)
+{
+    if (purpose == CURLSOCKTYPE_IPCXN) {
+        const int taille = TamponEnvoi;
+        setsockopt(socket, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char *>(&taille),
+                   sizeof taille);
+    }
+    return CURL_SOCKOPT_OK;
 }
 
 QString hostOf(const QString &address)
@@ -492,8 +517,12 @@ Result Transfer::ftpUpload(const FtpAccount &account, const QString &remoteDir,
     curl_easy_setopt(c.get(), CURLOPT_DEBUGFUNCTION, debugCallback);
     curl_easy_setopt(c.get(), CURLOPT_DEBUGDATA, &job);
     curl_easy_setopt(c.get(), CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c.get(), CURLOPT_SOCKOPTFUNCTION, socketOptions);
+    curl_easy_setopt(c.get(), CURLOPT_UPLOAD_BUFFERSIZE, long(TamponEnvoi));
     Result r = TransferAccess::perform(*this, c.get(), job, server.host(), false, tls);
     password.fill('\0');
+    if (r.ok && m_progress)
+        m_progress(job.uploadSize, job.uploadSize);
     return r;
 }
 

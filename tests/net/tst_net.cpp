@@ -6,6 +6,7 @@
 #include "net/Transfer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -290,6 +291,58 @@ private slots:
         QCOMPARE(readBytes(remote), data); // binary, replaced
         QCOMPARE(last, qint64(data.size()));
         QCOMPARE(total, qint64(data.size()));
+    }
+
+    // Over a slow link the bar follows what the server has received: it
+    // does not show the whole file as sent while most of it is still on
+    // its way, and shows it all only once the server has taken it.
+    void uploadProgressFollowsTheBytesSent()
+    {
+        const QString root = ftpRoot(QStringLiteral("ftp-lent"));
+        constexpr int parSeconde = 256 * 1024;
+        PythonServer server;
+        QString error;
+        QVERIFY2(server.start(QStringLiteral("ftp_server.py"),
+                              {QStringLiteral("--root"), root, QStringLiteral("--user"),
+                               QStringLiteral("olmu.test"), QStringLiteral("--password"),
+                               QStringLiteral("s3cr3tpass"), QStringLiteral("--read-limit"),
+                               QString::number(parSeconde)},
+                              &error),
+                 qPrintable(error));
+        const QByteArray data(3 * parSeconde, 'b');
+        const QString local = path(QStringLiteral("lent.bin"));
+        QVERIFY(writeBytes(local, data));
+
+        net::Transfer t;
+        QElapsedTimer horloge;
+        qint64 toutEnvoye = -1; // when the bar first showed the whole file
+        qint64 moitie = -1;     // when it first showed half of it
+        qint64 dernier = 0;
+        t.setProgress([&](qint64 done, qint64 all) {
+            QCOMPARE(all, qint64(data.size()));
+            if (done >= all / 2 && moitie < 0)
+                moitie = horloge.elapsed();
+            if (done >= all && toutEnvoye < 0)
+                toutEnvoye = horloge.elapsed();
+            dernier = done;
+        });
+        const net::FtpAccount account {QStringLiteral("ftp://127.0.0.1:%1").arg(server.port()),
+                                       QStringLiteral("olmu.test"),
+                                       QStringLiteral("s3cr3tpass")};
+        horloge.start();
+        const net::Result r = t.ftpUpload(account, QString::fromLatin1(net::DossierBases),
+                                          QStringLiteral("Datas_57.abs"), local);
+        const qint64 duree = horloge.elapsed();
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(readBytes(root + QStringLiteral("/public/www/Olmu/Bases/Datas_57.abs")), data);
+        QCOMPARE(dernier, qint64(data.size()));
+        // Half the file shown once a good part of the time has passed, the
+        // whole file only at the end.
+        QVERIFY2(moitie >= duree / 4, qPrintable(QStringLiteral("moitié à %1 ms sur %2 ms")
+                                                      .arg(moitie)
+                                                      .arg(duree)));
+        QVERIFY2(toutEnvoye >= duree * 3 / 4,
+                 qPrintable(QStringLiteral("tout à %1 ms sur %2 ms").arg(toutEnvoye).arg(duree)));
     }
 
     void ftpFailures_data()

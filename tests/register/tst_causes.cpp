@@ -95,6 +95,8 @@ private slots:
     void niveauEtapes();
     void analysePourcentages_data();
     void analysePourcentages();
+    void analyseDetail_data();
+    void analyseDetail();
     void erreursCommandes_data();
     void erreursCommandes();
 
@@ -531,6 +533,55 @@ void TestCauses::analysePourcentages()
     QCOMPARE(vus.keys(), attendu.keys());
     for (auto it = attendu.constBegin(); it != attendu.constEnd(); ++it)
         QCOMPARE(vus.value(it.key()), it.value());
+}
+
+void TestCauses::analyseDetail_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QList<qint64>>("numeros");
+    QTest::newRow("everything") << QStringList {} << QList<qint64> {1, 2, 3, 4, 5, 6};
+    QTest::newRow("one service") << QStringList {"--filter", "SERVICE=Dialyse"}
+                                 << QList<qint64> {1, 2};
+    // A cell of the grid: its row's and its column's values.
+    QTest::newRow("a cell, steps level")
+        << QStringList {"--level", "steps", "--filter", "DESCRIPTION=Rupture",
+                        "--filter", "DATE:mois=Mars"}
+        << QList<qint64> {5, 6};
+    QTest::newRow("empty service")
+        << QStringList {"--filter", "SERVICE="} << QList<qint64> {4, 6};
+    QTest::newRow("nothing behind") << QStringList {"--filter", "SERVICE=Fin",
+                                                    "--filter", "DESCRIPTION=Étiquette"}
+                                    << QList<qint64> {};
+}
+
+// The non-conformities behind a figure, each once, with their first step's
+// description.
+void TestCauses::analyseDetail()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QList<qint64>, numeros);
+    const Sortie s = olmuCli(m_dir.path(), QStringList {"analyse", "--detail"} + args
+                                               + QStringList {"--json"});
+    QVERIFY2(s.code == 0, s.err.constData());
+    QList<qint64> vus;
+    for (const QJsonValue &v : s.json().value("non_conformites").toArray()) {
+        const QJsonObject nc = v.toObject();
+        vus.append(nc.value("numero").toInteger());
+        if (nc.value("numero").toInteger() == 1) {
+            QCOMPARE(nc.value("date").toString(), QStringLiteral("2026-01-05"));
+            QCOMPARE(nc.value("service").toString(), QStringLiteral("Dialyse"));
+            QCOMPARE(nc.value("description").toString(), QStringLiteral("Rupture"));
+        }
+    }
+    std::sort(vus.begin(), vus.end());
+    QCOMPARE(vus, numeros);
+    // The same list as text, one line per non-conformity and a count.
+    const Sortie t = olmuCli(m_dir.path(), QStringList {"analyse", "--detail"} + args);
+    QVERIFY2(t.code == 0, t.err.constData());
+    const QStringList lignes = QString::fromUtf8(t.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lignes.size(), numeros.size() + 2);
+    QVERIFY(lignes.last().endsWith(numeros.size() > 1 ? QStringLiteral("non-conformités")
+                                                      : QStringLiteral("non-conformité")));
 }
 
 void TestCauses::erreursCommandes_data()

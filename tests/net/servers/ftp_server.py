@@ -2,14 +2,19 @@
 """Test FTP server on 127.0.0.1 (free port, printed as "PORT n").
 
 One account (--user, --password) whose root is --root; with --cert/--key
-the server demands explicit TLS (AUTH TLS) for the session and the data.
+the server demands explicit TLS (AUTH TLS) for the session and the data;
+with --read-limit it reads uploads at that many bytes a second, through a
+small receive buffer, as a slow link would.
 """
 import argparse
 import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
+import socket
+
+from pyftpdlib.handlers import (FTPHandler, ThrottledDTPHandler, TLS_DTPHandler,
+                                TLS_FTPHandler)
 from pyftpdlib.servers import FTPServer
 
 p = argparse.ArgumentParser()
@@ -18,6 +23,7 @@ p.add_argument('--user', required=True)
 p.add_argument('--password', required=True)
 p.add_argument('--cert', default='')
 p.add_argument('--key', default='')
+p.add_argument('--read-limit', type=int, default=0)
 args = p.parse_args()
 
 
@@ -33,6 +39,31 @@ class DataHandler(TLS_DTPHandler):
         return super().readable()
 
 
+class SlowDataHandler(ThrottledDTPHandler):
+    """Reads the data connection through a small receive buffer, pausing a
+    twentieth of a second after each twentieth of --read-limit bytes, so
+    that the bytes arrive evenly rather than in bursts."""
+    read_limit = args.read_limit
+    ac_in_buffer_size = 4096
+
+    def __init__(self, sock, cmd_channel):
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 16384)
+        super().__init__(sock, cmd_channel)
+
+    def _throttle_bandwidth(self, len_chunk, max_speed):
+        self._datacount += len_chunk
+        if self._datacount < max_speed / 20:
+            return
+        self._datacount = 0
+
+        def resume():
+            self.add_channel(events=self.ioloop.READ)
+
+        self.del_channel()
+        self._cancel_throttler()
+        self._throttler = self.ioloop.call_later(0.05, resume, _errback=self.handle_error)
+
+
 logging.basicConfig(stream=sys.stderr, level=logging.WARNING)
 authorizer = DummyAuthorizer()
 authorizer.add_user(args.user, args.password, args.root, perm='elradfmwMT')
@@ -45,6 +76,8 @@ if args.cert:
     handler.dtp_handler = DataHandler
 else:
     handler = FTPHandler
+    if args.read_limit:
+        handler.dtp_handler = SlowDataHandler
 handler.authorizer = authorizer
 handler.auth_failed_timeout = 0
 server = FTPServer(('127.0.0.1', 0), handler)
