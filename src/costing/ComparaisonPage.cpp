@@ -57,6 +57,39 @@ QString nomCourt(Composante c)
     return {};
 }
 
+// The row headings, short enough to leave the room to the figures.
+QString libelleCourt(int ligne)
+{
+    if (ligne < NombreComposantes)
+        return nomCourt(toutesComposantes().at(ligne));
+    switch (LigneComparaison(ligne)) {
+    case LigneComparaison::Total:
+        return QStringLiteral("Total");
+    case LigneComparaison::Preparations:
+        return QStringLiteral("Préparations annuelles");
+    case LigneComparaison::CoutPreparation:
+        return QStringLiteral("Coût d'une préparation");
+    }
+    return {};
+}
+
+// A title cut between words into lines of about 22 characters.
+QString surPlusieursLignes(const QString &titre)
+{
+    QStringList lignes;
+    QString ligne;
+    for (const QString &mot : titre.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!ligne.isEmpty() && ligne.size() + 1 + mot.size() > 22) {
+            lignes << ligne;
+            ligne.clear();
+        }
+        ligne += (ligne.isEmpty() ? QString() : QStringLiteral(" ")) + mot;
+    }
+    if (!ligne.isEmpty())
+        lignes << ligne;
+    return lignes.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 ComparaisonPage::ComparaisonPage(TdmdDatas *dm, QWidget *parent)
@@ -140,6 +173,7 @@ void ComparaisonPage::chargeListe()
             item->setToolTip(QStringLiteral("Verrouillé : son mot de passe sera demandé"));
             item->setText(item->text() + QStringLiteral(" (verrouillé)"));
         } else {
+            item->setToolTip(item->text());
             m_deverrouilles.remove(c.cle);
         }
         const bool garde = m_choix.contains(c.cle)
@@ -220,15 +254,17 @@ void ComparaisonPage::afficheTableau()
     tblComparaison->setColumnCount(int(m_calculs.size()));
     if (m_calculs.isEmpty())
         return;
-    QStringList titres;
-    for (const ResultatsCout &r : std::as_const(m_calculs))
-        titres << r.titre;
-    tblComparaison->setHorizontalHeaderLabels(titres);
-    QStringList lignes;
-    for (int ligne = 0; ligne < NombreLignesComparaison; ++ligne)
-        lignes << libelleLigneComparaison(ligne).replace(
-            QStringLiteral("Composante du coût relative "), QStringLiteral("Composante "));
-    tblComparaison->setVerticalHeaderLabels(lignes);
+    // Titles on several lines rather than cut; the full title as a tip.
+    for (qsizetype i = 0; i < m_calculs.size(); ++i) {
+        auto *tete = new QTableWidgetItem(surPlusieursLignes(m_calculs.at(i).titre));
+        tete->setToolTip(m_calculs.at(i).titre);
+        tblComparaison->setHorizontalHeaderItem(int(i), tete);
+    }
+    for (int ligne = 0; ligne < NombreLignesComparaison; ++ligne) {
+        auto *tete = new QTableWidgetItem(libelleCourt(ligne));
+        tete->setToolTip(libelleLigneComparaison(ligne));
+        tblComparaison->setVerticalHeaderItem(ligne, tete);
+    }
     for (int ligne = 0; ligne < NombreLignesComparaison; ++ligne) {
         const double reference = figureComparaison(m_calculs.first(), ligne);
         for (qsizetype i = 0; i < m_calculs.size(); ++i) {
@@ -276,7 +312,8 @@ void ComparaisonPage::afficheGraphique()
         chart->addAxis(axeX, Qt::AlignBottom);
         series->attachAxis(axeX);
         auto *axeY = new QValueAxis;
-        axeY->setLabelFormat(QStringLiteral("%.0f €"));
+        axeY->setLabelFormat(QStringLiteral("%.0f"));
+        axeY->setTitleText(QStringLiteral("€ par an"));
         axeY->setRange(0, max > 0 ? max * 1.05 : 1);
         chart->addAxis(axeY, Qt::AlignLeft);
         series->attachAxis(axeY);

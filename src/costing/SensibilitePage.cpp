@@ -37,9 +37,13 @@ void remplace(QChartView *view, QChart *chart)
     delete ancien;
 }
 
+// A name short enough for the chart's axis, cut in its middle.
 QString court(const QString &nom)
 {
-    return nom.size() > 48 ? nom.left(46) + QStringLiteral("…") : nom;
+    constexpr int Max = 28;
+    if (nom.size() <= Max)
+        return nom;
+    return nom.left(Max / 2) + QStringLiteral("…") + nom.right(Max / 2 - 1);
 }
 
 } // namespace
@@ -77,8 +81,8 @@ SensibilitePage::SensibilitePage(TdmdDatas *dm, QWidget *parent)
     chtTornade = new QChartView;
     chtTornade->setObjectName(QStringLiteral("chtTornade"));
     chtTornade->setRenderHint(QPainter::Antialiasing);
-    chtTornade->setMinimumSize(560, 380);
-    milieu->addWidget(chtTornade, 3);
+    chtTornade->setMinimumSize(440, 380);
+    milieu->addWidget(chtTornade, 1);
     tblSensibilite = new QTableWidget;
     tblSensibilite->setObjectName(QStringLiteral("tblSensibilite"));
     tblSensibilite->setColumnCount(4);
@@ -89,8 +93,10 @@ SensibilitePage::SensibilitePage(TdmdDatas *dm, QWidget *parent)
     tblSensibilite->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblSensibilite->verticalHeader()->hide();
     tblSensibilite->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    tblSensibilite->setMinimumWidth(420);
-    milieu->addWidget(tblSensibilite, 2);
+    tblSensibilite->setMinimumWidth(360);
+    tblSensibilite->setWordWrap(false);
+    tblSensibilite->setTextElideMode(Qt::ElideMiddle);
+    milieu->addWidget(tblSensibilite, 1);
     v->addLayout(milieu, 3);
 
     chtCourbe = new QChartView;
@@ -143,7 +149,9 @@ void SensibilitePage::afficheTornade()
             const EntreeSensibilite &e = m_resultat->entrees.at(i);
             *baisse << e.bas - m_resultat->base;
             *hausse << e.haut - m_resultat->base;
-            noms << court(e.nom);
+            // Ranked as in the table; the rank also keeps two lines whose
+            // shortened names agree apart (an axis takes each name once).
+            noms << QStringLiteral("%1. %2").arg(i + 1).arg(court(e.nom));
             max = std::max({max, std::abs(e.bas - m_resultat->base),
                             std::abs(e.haut - m_resultat->base)});
         }

@@ -10,6 +10,7 @@
 #include "support/Screenshot.h"
 
 #include <QBarSet>
+#include <QBarCategoryAxis>
 #include <QChartView>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
@@ -91,9 +92,9 @@ void TestCostDecisionPages::comparisonShowsTheCostOfEachCalculation()
     QCOMPARE(tableau->columnCount(), 3);
     QCOMPARE(tableau->rowCount(), NombreLignesComparaison);
     // The columns in the order ticked, the first one the reference.
-    QCOMPARE(tableau->horizontalHeaderItem(0)->text(),
+    QCOMPARE(tableau->horizontalHeaderItem(0)->toolTip(),
              QStringLiteral("Exemple : unité de 12 000 préparations par an"));
-    QCOMPARE(tableau->horizontalHeaderItem(1)->text(), QStringLiteral("Plus de préparations"));
+    QCOMPARE(tableau->horizontalHeaderItem(1)->toolTip(), QStringLiteral("Plus de préparations"));
     const int total = int(LigneComparaison::Total);
     QCOMPARE(tableau->item(total, 0)->text(), QStringLiteral("748 317,33 €"));
     QCOMPARE(tableau->item(total, 1)->text(), QStringLiteral("748 317,33 €\n="));
@@ -221,8 +222,13 @@ void TestCostDecisionPages::sensitivityPage()
     QVERIFY(barres);
     QCOMPARE(barres->count(), 2);
     QCOMPARE(barres->barSets().first()->count(), 12);
-    // The widest swing is drawn on top (the last category).
+    // The widest swing is drawn on top (the last category), every bar under
+    // its own name although several names agree once shortened.
     QCOMPARE(barres->barSets().at(1)->at(11), attendu->entrees.first().haut - attendu->base);
+    auto *noms = qobject_cast<QBarCategoryAxis *>(tornade->axes(Qt::Vertical).first());
+    QVERIFY(noms);
+    QCOMPARE(noms->count(), 12);
+    QVERIFY(noms->at(11).startsWith(QStringLiteral("1. Nombre de pr")));
     auto *courbe = child<QChartView>(s.editor, "chtCourbe")->chart();
     QCOMPARE(courbe->series().size(), 2);
     saveScreenshot(s.window.get(), dossierCaptures(), QStringLiteral("sensibilite"));
