@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -137,21 +136,6 @@ void bindCheckBox(QCheckBox *box, DataTable *table, const QString &field)
     QObject::connect(box, &QCheckBox::toggled, link, [link](bool on) { link->write(on); });
 }
 
-void bindDateEdit(QDateEdit *edit, DataTable *table, const QString &field)
-{
-    edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    edit->setCalendarPopup(true);
-    edit->setMinimumDate(QDate(1900, 1, 1));
-    edit->setSpecialValueText(QStringLiteral(" "));
-    auto *link = new FieldLink(edit, table, field, [edit](const QVariant &v) {
-        const QDate d = v.toDate();
-        edit->setDate(d.isValid() ? d : edit->minimumDate());
-    });
-    QObject::connect(edit, &QDateEdit::dateChanged, link, [link, edit](const QDate &d) {
-        link->write(d == edit->minimumDate() ? QVariant() : QVariant(d));
-    });
-}
-
 void bindComboBox(QComboBox *box, DataTable *table, const QString &field, bool storeText)
 {
     auto *link = new FieldLink(box, table, field, [box, storeText](const QVariant &v) {
@@ -277,7 +261,7 @@ QString NumberEdit::checkText(const QString &text) const
     const double v = lireNombre(t, &ok);
     if (!ok || !std::isfinite(v))
         return QStringLiteral("Nombre attendu");
-    if ((m_whole || m_format == Integer) && v != std::trunc(v))
+    if (m_format == Integer && v != std::trunc(v))
         return QStringLiteral("Nombre entier attendu");
     if (v >= m_min && v <= m_max)
         return QString();

@@ -16,7 +16,6 @@
 class QAbstractButton;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QPlainTextEdit;
 class QTextEdit;
 
@@ -33,8 +32,6 @@ void bindPlainTextEdit(QPlainTextEdit *edit, DataTable *table, const QString &fi
 // Rich text (HTML) kept in the field.
 void bindRichTextEdit(QTextEdit *edit, DataTable *table, const QString &field);
 void bindCheckBox(QCheckBox *box, DataTable *table, const QString &field);
-// A date box; an empty field shows as blank (special value text).
-void bindDateEdit(QDateEdit *edit, DataTable *table, const QString &field);
 // A drop-down whose item data are the stored values (or, when `storeText`
 // is true, whose item texts are stored).
 void bindComboBox(QComboBox *box, DataTable *table, const QString &field, bool storeText = false);
@@ -63,8 +60,6 @@ public:
         m_format = format;
         refresh();
     }
-    // Whole numbers only (Integer format implies it).
-    void setWholeNumbers(bool on) { m_whole = on; }
     // `message` is the reason given for a value outside the range ("Pourcentage
     // entre 0 et 100"); without one the box words it from the bounds.
     void setRange(double minimum, double maximum, const QString &message = {});
@@ -104,7 +99,6 @@ private:
     double m_min = -1e300;
     double m_max = 1e300;
     QString m_rangeMessage;
-    bool m_whole = false;
     bool m_emptyToZero = true;
     bool m_updating = false;
     EntryCheck *m_check = nullptr;

@@ -217,11 +217,6 @@ void TfrmCalculSimul::tsDescriptionExit()
     m_description->leave();
 }
 
-void TfrmCalculSimul::edtCA_TITREExit()
-{
-    m_description->titreExit();
-}
-
 void TfrmCalculSimul::edtCA_PASSEExit()
 {
     m_description->passeExit();
@@ -241,22 +236,6 @@ void TfrmCalculSimul::tsMaterielShow()
 void TfrmCalculSimul::tsMaterielExit()
 {
     m_materiel->leave();
-}
-void TfrmCalculSimul::tbcMatProductionChange(int index)
-{
-    m_materiel->changeType(index);
-}
-void TfrmCalculSimul::btnAjouterMaterielClick()
-{
-    m_materiel->ajouter();
-}
-void TfrmCalculSimul::btnSupprimerMaterielClick()
-{
-    m_materiel->supprimer();
-}
-void TfrmCalculSimul::edtMA_NOMExit()
-{
-    m_materiel->nomExit();
 }
 void TfrmCalculSimul::FiltreMateriel(QChar lettre)
 {
@@ -328,94 +307,6 @@ void TfrmCalculSimul::tsControleExit()
 void TfrmCalculSimul::tsPreventionExit()
 {
     m_prevention->leave();
-}
-void TfrmCalculSimul::tbcPersonnelChange(int index)
-{
-    m_personnel->changePoste(index);
-}
-void TfrmCalculSimul::tbcControleChange(int index)
-{
-    m_controle->changePoste(index);
-}
-void TfrmCalculSimul::tbcPreventionChange(int index)
-{
-    m_prevention->changePoste(index);
-}
-void TfrmCalculSimul::btnAjouterPersonnelClick()
-{
-    m_personnel->ajouter();
-}
-void TfrmCalculSimul::btnAjouterControleClick()
-{
-    m_controle->ajouter();
-}
-void TfrmCalculSimul::btnAjouterPreventionClick()
-{
-    m_prevention->ajouter();
-}
-void TfrmCalculSimul::btnSupprimerPersonnelClick()
-{
-    m_personnel->supprimer();
-}
-void TfrmCalculSimul::btnSupprimerControleClick()
-{
-    m_controle->supprimer();
-}
-void TfrmCalculSimul::btnSupprimerPreventionClick()
-{
-    m_prevention->supprimer();
-}
-void TfrmCalculSimul::edtPE_NOMExit()
-{
-    m_personnel->nomExit();
-}
-void TfrmCalculSimul::edtCO_NOMExit()
-{
-    m_controle->nomExit();
-}
-void TfrmCalculSimul::edtPR_NOMExit()
-{
-    m_prevention->nomExit();
-}
-void TfrmCalculSimul::FiltrePersonnel(qint64 poste)
-{
-    m_personnel->filtre(poste);
-}
-void TfrmCalculSimul::FiltreControle(qint64 poste)
-{
-    m_controle->filtre(poste);
-}
-void TfrmCalculSimul::FiltrePrevention(qint64 poste)
-{
-    m_prevention->filtre(poste);
-}
-void TfrmCalculSimul::AffichePersonnel()
-{
-    m_personnel->affiche();
-}
-void TfrmCalculSimul::AfficheControle()
-{
-    m_controle->affiche();
-}
-void TfrmCalculSimul::AffichePrevention()
-{
-    m_prevention->affiche();
-}
-void TfrmCalculSimul::ChargeDetailPrevention()
-{
-    m_prevention->chargeDetail();
-}
-void TfrmCalculSimul::EnregistreDetailPrevention()
-{
-    m_prevention->enregistreDetail();
-}
-void TfrmCalculSimul::dbgPreventionCellClick()
-{
-    m_prevention->chargeDetail();
-}
-void TfrmCalculSimul::dbgPreventionDetailExit()
-{
-    m_prevention->enregistreDetail();
 }
 
 // ---- "Résultats" ---------------------------------------------------------------------------

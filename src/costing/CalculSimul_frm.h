@@ -50,17 +50,12 @@ public:
 
     // ---- "Description" ----------------------------------------------------
     void tsDescriptionExit();
-    void edtCA_TITREExit();
     void edtCA_PASSEExit();
     void focusTitre(); // the keyboard focus to the title, to name a new calculation
 
     // ---- "Matériel" -------------------------------------------------------
     void tsMaterielShow();
     void tsMaterielExit();
-    void tbcMatProductionChange(int index);
-    void btnAjouterMaterielClick();
-    void btnSupprimerMaterielClick();
-    void edtMA_NOMExit();
     void FiltreMateriel(QChar lettre);
     void AfficheMateriel();
     QChar typeMateriel() const;
@@ -75,28 +70,6 @@ public:
     void tsPreparationExit();
     void tsControleExit();
     void tsPreventionExit();
-    void tbcPersonnelChange(int index);
-    void tbcControleChange(int index);
-    void tbcPreventionChange(int index);
-    void btnAjouterPersonnelClick();
-    void btnAjouterControleClick();
-    void btnAjouterPreventionClick();
-    void btnSupprimerPersonnelClick();
-    void btnSupprimerControleClick();
-    void btnSupprimerPreventionClick();
-    void edtPE_NOMExit();
-    void edtCO_NOMExit();
-    void edtPR_NOMExit();
-    void FiltrePersonnel(qint64 poste);
-    void FiltreControle(qint64 poste);
-    void FiltrePrevention(qint64 poste);
-    void AffichePersonnel();
-    void AfficheControle();
-    void AffichePrevention();
-    void ChargeDetailPrevention();
-    void EnregistreDetailPrevention();
-    void dbgPreventionCellClick();
-    void dbgPreventionDetailExit();
     // Current post of a page (SA_COMPTEUR of its tab, 0 when there is none).
     qint64 posteCourant(Equipe equipe) const;
 

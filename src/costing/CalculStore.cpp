@@ -1,4 +1,5 @@
 #include "costing/CalculStore.h"
+#include "storage/Transaction.h"
 
 #include "storage/FrenchOrder.h"
 #include "storage/GCode.h"
@@ -61,39 +62,6 @@ bool run(QSqlQuery &q, QString *error)
         *error = q.lastError().text();
     return false;
 }
-
-// One transaction on the main file: committed when `commit` is called,
-// rolled back otherwise.
-class Transaction
-{
-public:
-    explicit Transaction(QSqlDatabase db)
-        : m_db(std::move(db))
-    {
-        m_active = m_db.transaction();
-    }
-    ~Transaction()
-    {
-        if (m_active)
-            m_db.rollback();
-    }
-    bool started() const { return m_active; }
-    bool commit(QString *error)
-    {
-        m_active = false;
-        if (m_db.commit())
-            return true;
-        if (error)
-            *error = m_db.lastError().text();
-        m_db.rollback();
-        return false;
-    }
-    QString error() const { return m_db.lastError().text(); }
-
-private:
-    QSqlDatabase m_db;
-    bool m_active = false;
-};
 
 } // namespace
 

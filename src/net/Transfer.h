@@ -61,8 +61,6 @@ public:
 
     // Time allowed to connect, in milliseconds (default 15 s).
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
-    // A transfer that moves no byte for this long is given up (default 30 s).
-    void setStallTimeout(int seconds) { m_stallSeconds = seconds; }
     // Whole-transfer limit in milliseconds, 0 for none (default).
     void setTotalTimeout(int ms) { m_totalTimeoutMs = ms; }
     // Most bytes of a reply body (in memory or in a file) before the
@@ -100,7 +98,7 @@ private:
     friend struct TransferAccess;
 
     int m_connectTimeoutMs = 15000;
-    int m_stallSeconds = 30;
+    int m_stallSeconds = 30; // a transfer that moves no byte for this long is given up
     int m_totalTimeoutMs = 0;
     qint64 m_replyLimit = 0;
     QString m_caFile;

@@ -1,4 +1,5 @@
 #include "reference/ReferenceRules.h"
+#include "storage/Transaction.h"
 
 #include "storage/Datas_dmd.h"
 
@@ -229,34 +230,31 @@ QString refusTout(const QSqlDatabase &db, ToutSupprimer liste)
 // all in one transaction.
 bool videTables(const QSqlDatabase &db, ToutSupprimer liste, QString *error)
 {
-    QSqlDatabase conn = db;
-    if (!conn.transaction()) {
+    Transaction transaction(db);
+    if (!transaction.started()) {
         if (error)
-            *error = QStringLiteral("Erreur de la base de données : ") + conn.lastError().text();
+            *error = QStringLiteral("Erreur de la base de données : ") + transaction.error();
         return false;
     }
-    const QString refus = refusTout(conn, liste);
+    const QString refus = refusTout(db, liste);
     if (!refus.isEmpty()) {
         if (error)
             *error = refus;
-        conn.rollback();
         return false;
     }
     for (const QString &table : definitionTout(liste).tables) {
-        QSqlQuery q(conn);
+        QSqlQuery q(db);
         // Table names are the program's own constants, never user text.
         if (!q.exec(QStringLiteral("Delete from ") + table)) {
             if (error)
                 *error = QStringLiteral("Erreur de la base de données : ") + q.lastError().text();
-            q.finish();
-            conn.rollback();
             return false;
         }
     }
-    if (!conn.commit()) {
+    QString echec;
+    if (!transaction.commit(&echec)) {
         if (error)
-            *error = QStringLiteral("Erreur de la base de données : ") + conn.lastError().text();
-        conn.rollback();
+            *error = QStringLiteral("Erreur de la base de données : ") + echec;
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "register/ImportNc.h"
+#include "storage/Transaction.h"
 
 #include "register/LecteurTableur.h"
 #include "report/ClasseurXlsx.h"
@@ -1134,18 +1135,19 @@ ResultatImport ImporteNonConformites(const QSqlDatabase &dbQualite, const QStrin
     // The write lock first, then the snapshot: it holds exactly what the
     // transaction starts from.
     QSqlDatabase db = dbQualite;
-    auto annule = [&db, &r, &options](const QString &message) {
-        if (!options.essai)
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    std::optional<Transaction> transaction;
+    auto annule = [&transaction, &r](const QString &message) {
+        if (transaction)
+            transaction->rollback();
         r.erreur = message;
         r.ok = false;
         return r;
     };
     if (!options.essai) {
-        QSqlQuery debut(db);
-        if (!debut.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        transaction.emplace(db, Transaction::Verrou::Immediat);
+        if (!transaction->started()) {
             r.erreur = QStringLiteral("Le registre est occupé : l'importation n'a pas commencé (%1).")
-                           .arg(debut.lastError().text());
+                           .arg(transaction->error());
             return r;
         }
         const QString copie = storage::nomSauvegarde(dataDir, storage::nomFichier(storage::TypeFichier::Qualite),
@@ -1173,8 +1175,9 @@ ResultatImport ImporteNonConformites(const QSqlDatabase &dbQualite, const QStrin
         return annule(QStringLiteral("%1 Rien n'a été importé.").arg(lecteur->erreur()));
     if (!imp.termine())
         return annule(imp.erreur());
-    if (!options.essai && !db.commit())
-        return annule(QStringLiteral("Écriture dans le registre impossible : %1").arg(db.lastError().text()));
+    QString echec;
+    if (transaction && !transaction->commit(&echec))
+        return annule(QStringLiteral("Écriture dans le registre impossible : %1").arg(echec));
     if (progression)
         progression(1.0);
     r.ok = true;

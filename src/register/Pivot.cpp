@@ -408,7 +408,6 @@ ResultatPivot CalculePivot(const TableAnalyse &table, const DispositionPivot &di
         }
         if (!garde)
             continue;
-        ++r.m_retenues;
         cheminLignes[0] = 0;
         for (int l = 0; l < niveauxLignes.size(); ++l) {
             const int di = niveauxLignes.at(l);

@@ -145,8 +145,6 @@ public:
     // integers, minimum and maximum of integers) and shown as values.
     bool mesureEntiere(int mesure) const;
     bool pourcentage() const { return m_disposition.affichage != AffichageValeur::Valeur; }
-    // Number of non-conformities in the filter (the rows counted).
-    int lignesRetenues() const { return m_retenues; }
 
 private:
     friend ResultatPivot CalculePivot(const TableAnalyse &, const DispositionPivot &);
@@ -168,7 +166,6 @@ private:
     QVector<TuplePivot> m_lignes, m_colonnes;
     QHash<quint64, int> m_cellules; // (row node, column node) -> first accumulator
     QVector<Accumulateur> m_accumulateurs; // per cell, one per measure
-    int m_retenues = 0;
 };
 
 ResultatPivot CalculePivot(const TableAnalyse &table, const DispositionPivot &disposition);

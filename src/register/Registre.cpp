@@ -1,4 +1,5 @@
 #include "register/Registre.h"
+#include "storage/Transaction.h"
 
 #include "storage/CodedList.h"
 #include "storage/DataTable.h"
@@ -24,9 +25,10 @@ const QString NcCompteur = QStringLiteral("NC_COMPTEUR");
 bool executeEnTransaction(QSqlDatabase db, const QList<QPair<QString, QVariantList>> &statements,
                           QString *error)
 {
-    if (!db.transaction()) {
+    Transaction transaction(db);
+    if (!transaction.started()) {
         if (error)
-            *error = db.lastError().text();
+            *error = transaction.error();
         return false;
     }
     for (const auto &st : statements) {
@@ -40,18 +42,10 @@ bool executeEnTransaction(QSqlDatabase db, const QList<QPair<QString, QVariantLi
         if (!ok) {
             if (error)
                 *error = q.lastError().text();
-            q.finish();
-            db.rollback();
             return false;
         }
     }
-    if (!db.commit()) {
-        if (error)
-            *error = db.lastError().text();
-        db.rollback();
-        return false;
-    }
-    return true;
+    return transaction.commit(error);
 }
 
 QVariant isoDate(const QDate &d)
@@ -203,16 +197,42 @@ bool EcritEtape(DataTable *etapes, bool nouvelle, const SaisieEtape &s)
 
 // ---- observation periods ------------------------------------------------------
 
+ComptePeriode::ComptePeriode(const QSqlDatabase &db)
+    : m_requete(db)
+{
+    m_pret = m_requete.prepare(QStringLiteral("Select count(NC_COMPTEUR) from NonConformite"
+                                              " where (NC_DATE between ? and ?)"));
+}
+
+std::optional<qint64> ComptePeriode::compte(const QDate &debut, const QDate &fin)
+{
+    if (!m_pret)
+        return std::nullopt;
+    m_requete.addBindValue(isoDate(debut));
+    m_requete.addBindValue(isoDate(fin));
+    if (!m_requete.exec())
+        return std::nullopt;
+    const qint64 n = m_requete.next() ? m_requete.value(0).toLongLong() : 0;
+    m_requete.finish();
+    return n;
+}
+
+QSqlError ComptePeriode::erreur() const
+{
+    return m_requete.lastError();
+}
+
 int CompteNcPeriode(const QSqlDatabase &db, const QDate &debut, const QDate &fin)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("Select count(NC_COMPTEUR) from NonConformite"
-                             " where (NC_DATE between ? and ?)"));
-    q.addBindValue(isoDate(debut));
-    q.addBindValue(isoDate(fin));
-    if (q.exec() && q.next())
-        return q.value(0).toInt();
-    return 0;
+    return int(ComptePeriode(db).compte(debut, fin).value_or(0));
+}
+
+QVariant TauxPeriode(const QVariant &nbNc, qint64 nbPrep, const QVariant &ancienTaux)
+{
+    // Without a count there is nothing to divide: the rate stays as it was.
+    if (nbPrep > 0 && !nbNc.isNull())
+        return Arrondi(3, nbNc.toDouble() / double(nbPrep) * 100.0);
+    return ancienTaux;
 }
 
 bool CalculePeriode(DataTable *periodes)
@@ -226,11 +246,11 @@ bool CalculePeriode(DataTable *periodes)
         nbNc = CompteNcPeriode(periodes->database(), debut.toDate(), fin.toDate());
         periodes->setValue(QStringLiteral("PE_NB_NC"), nbNc);
     }
-    const qint64 nbPrep = periodes->integer(QStringLiteral("PE_NB_PREP"));
-    // Without a count there is nothing to divide: the rate stays as it was.
-    if (nbPrep > 0 && !nbNc.isNull())
-        periodes->setValue(QStringLiteral("PE_PCT_NC"),
-                           Arrondi(3, nbNc.toDouble() / double(nbPrep) * 100.0));
+    const QVariant ancienTaux = periodes->value(QStringLiteral("PE_PCT_NC"));
+    const QVariant taux
+        = TauxPeriode(nbNc, periodes->integer(QStringLiteral("PE_NB_PREP")), ancienTaux);
+    if (taux != ancienTaux)
+        periodes->setValue(QStringLiteral("PE_PCT_NC"), taux);
     return ValideSaisie(periodes);
 }
 
@@ -277,17 +297,16 @@ bool CalculePeriodes(DataTable *periodes, QString *error)
     // One count and one update, each prepared once; a period whose figures
     // do not change is not written.
     QSqlDatabase db = periodes->database();
-    const bool transaction = db.transaction();
-    QSqlQuery compte(db);
+    Transaction transaction(db);
+    ComptePeriode compte(db);
     QSqlQuery ecrit(db);
-    bool ok = compte.prepare(QStringLiteral("Select count(NC_COMPTEUR) from NonConformite"
-                                            " where (NC_DATE between ? and ?)"))
+    bool ok = compte.pret()
         && ecrit.prepare(QStringLiteral(
             "Update Periode set PE_NB_NC = ?, PE_PCT_NC = ? where PE_COMPTEUR = ?"));
     QString echec;
     QSqlError erreur;
     if (!ok) {
-        erreur = (compte.lastError().type() != QSqlError::NoError ? compte : ecrit).lastError();
+        erreur = compte.pret() ? ecrit.lastError() : compte.erreur();
         echec = erreur.text();
     }
     bool ecrites = false;
@@ -300,23 +319,18 @@ bool CalculePeriodes(DataTable *periodes, QString *error)
         const QVariant ancienTaux = periodes->valueAt(row, QStringLiteral("PE_PCT_NC"));
         QVariant nbNc = ancienNb;
         if (!debut.isNull() && !fin.isNull()) {
-            compte.addBindValue(isoDate(debut.toDate()));
-            compte.addBindValue(isoDate(fin.toDate()));
-            if (!compte.exec()) {
-                erreur = compte.lastError();
+            const std::optional<qint64> n = compte.compte(debut.toDate(), fin.toDate());
+            if (!n) {
+                erreur = compte.erreur();
                 echec = erreur.text();
                 ok = false;
                 break;
             }
-            nbNc = qint64(compte.next() ? compte.value(0).toLongLong() : 0);
-            compte.finish();
+            nbNc = *n;
         }
         const QVariant prep = periodes->valueAt(row, QStringLiteral("PE_NB_PREP"));
         const qint64 nbPrep = prep.isNull() ? 0 : qint64(prep.toDouble());
-        // Without a count there is nothing to divide: the rate stays as it was.
-        QVariant taux = ancienTaux;
-        if (nbPrep > 0 && !nbNc.isNull())
-            taux = Arrondi(3, nbNc.toDouble() / double(nbPrep) * 100.0);
+        const QVariant taux = TauxPeriode(nbNc, nbPrep, ancienTaux);
         const bool memeNb = nbNc.isNull() == ancienNb.isNull()
             && (nbNc.isNull() || nbNc.toLongLong() == ancienNb.toLongLong());
         const bool memeTaux = taux.isNull() == ancienTaux.isNull()
@@ -336,17 +350,15 @@ bool CalculePeriodes(DataTable *periodes, QString *error)
         }
         ecrites = true;
     }
-    compte.finish();
     ecrit.finish();
-    if (ok && transaction)
-        ok = db.commit();
+    if (ok && transaction.started())
+        ok = transaction.commit();
     if (!ok) {
         if (echec.isEmpty()) {
             erreur = db.lastError();
             echec = erreur.text();
         }
-        if (transaction)
-            db.rollback();
+        transaction.rollback();
         periodes->reportWriteFailure(echec);
         if (error)
             *error = raisonEcriture(db, erreur);

@@ -5,10 +5,13 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 namespace olmu {
 
@@ -72,6 +75,25 @@ bool EcritEtape(DataTable *etapes, bool nouvelle, const SaisieEtape &saisie);
 
 // Number of non-conformities dated between both dates, both included.
 int CompteNcPeriode(const QSqlDatabase &db, const QDate &debut, const QDate &fin);
+
+// The same count, prepared once for many periods.
+class ComptePeriode
+{
+public:
+    explicit ComptePeriode(const QSqlDatabase &db);
+    bool pret() const { return m_pret; }
+    // nullopt on a database error (erreur() says which).
+    std::optional<qint64> compte(const QDate &debut, const QDate &fin);
+    QSqlError erreur() const;
+
+private:
+    QSqlQuery m_requete;
+    bool m_pret = false;
+};
+
+// A period's rate in percent, Arrondi(3, count / preparations * 100), when
+// there is a count and more than 0 preparations; otherwise `ancienTaux`.
+QVariant TauxPeriode(const QVariant &nbNc, qint64 nbPrep, const QVariant &ancienTaux);
 
 // Recomputes the current period and posts it: the count when both dates are
 // filled; the rate Arrondi(3, count / preparations * 100) when there is a

@@ -303,8 +303,6 @@ void Layout::endPage()
     if (m_footer)
         placeAt(*m_footer, m_setup.bodyHeight() - m_footer->height, m_pages.last(), index);
     m_open = false;
-    if (m_pageDone)
-        m_pageDone(index);
 }
 
 void Layout::newPage()

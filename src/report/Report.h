@@ -220,15 +220,12 @@ public:
     void setPageHeader(const Band &band);
     void setPageFooter(const Band &band);
     void setOverlay(const Band &band);
-    // Called with the index of each page as soon as it is complete.
-    void onPageDone(std::function<void(int)> callback) { m_pageDone = std::move(callback); }
 
     void add(const Band &band);
     void newPage();
 
     // Room left on the current page, mm (the whole body before the first band).
     double remaining() const;
-    int pagesSoFar() const { return int(m_pages.size()); }
 
     Document finish(const QString &title, const QString &fileName, const QList<Table> &tables = {});
 
@@ -248,7 +245,6 @@ private:
     bool m_bodyEmpty = true;
     std::optional<PlacedBand> m_held; // a band kept with the next one
     QList<QPair<int, int>> m_numbered; // (page, item) holding page numbers
-    std::function<void(int)> m_pageDone;
 };
 
 // Every page of a document whose items contain `text` (case ignored).

@@ -1,4 +1,5 @@
 #include "storage/AdminGate.h"
+#include "storage/Transaction.h"
 
 #include "storage/Datas_dmd.h"
 #include "storage/Settings.h"
@@ -95,16 +96,15 @@ bool ecritHache(const QString &hash, const QString &iniPath)
     QSqlDatabase db = baseAdministration();
     bool present = false;
     if (db.isOpen() && tableAdministration(db, &present) && present) {
-        if (!db.transaction())
+        Transaction transaction(db);
+        if (!transaction.started())
             return false;
         QSqlQuery del(db);
         QSqlQuery ins(db);
         ins.prepare(QStringLiteral("insert into Administration (AD_MOT_DE_PASSE) values (?)"));
         ins.addBindValue(hash);
-        if (del.exec(QStringLiteral("delete from Administration")) && ins.exec() && db.commit())
-            return true;
-        db.rollback();
-        return false;
+        return del.exec(QStringLiteral("delete from Administration")) && ins.exec()
+            && transaction.commit();
     }
     if (db.isOpen())
         return false; // the main file cannot be read: nothing is written elsewhere

@@ -411,11 +411,6 @@ int DataTable::fieldWidth(const QString &field) const
     return i >= 0 && i < m_widths.size() ? m_widths.at(i) : 0;
 }
 
-bool DataTable::isLookupField(const QString &field) const
-{
-    return m_lookups.contains(field);
-}
-
 // ---- values -------------------------------------------------------------------
 
 QVariant DataTable::fromStorage(FieldKind kind, const QVariant &stored)
@@ -791,11 +786,6 @@ bool DataTable::prior()
         return false;
     return setCurrentRow(m_current - 1);
 }
-bool DataTable::isLast() const
-{
-    ensureKeys();
-    return m_current < 0 || m_current == recordCount() - 1;
-}
 
 // ---- editing ------------------------------------------------------------------
 
@@ -1155,24 +1145,13 @@ bool DataTable::locateKey(qint64 key)
 
 // ---- model --------------------------------------------------------------------
 
-void DataTable::setVisibleFields(const QStringList &fields)
-{
-    beginResetModel();
-    m_visible = fields;
-    m_shownColumnsValid = false;
-    m_shown.clear();
-    endResetModel();
-}
-
 QStringList DataTable::visibleFields() const
 {
-    return m_visible.isEmpty() ? fieldNames() : m_visible;
+    return fieldNames();
 }
 
 QString DataTable::fieldOfColumn(int column) const
 {
-    if (!m_visible.isEmpty())
-        return m_visible.value(column);
     if (column < 0)
         return QString();
     if (column < m_fields.size())
@@ -1195,7 +1174,7 @@ int DataTable::columnCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
-    return int(m_visible.isEmpty() ? m_fields.size() + m_lookupNames.size() : m_visible.size());
+    return int(m_fields.size() + m_lookupNames.size());
 }
 
 QVariant DataTable::data(const QModelIndex &index, int role) const

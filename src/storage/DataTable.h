@@ -95,14 +95,11 @@ public:
 
     // ---- fields --------------------------------------------------------
     QStringList fieldNames() const; // stored columns, then look-up fields
-    QStringList storedFieldNames() const { return m_fields; }
     int fieldIndex(const QString &field) const; // -1 when unknown
-    bool hasField(const QString &field) const { return fieldIndex(field) >= 0; }
     FieldKind fieldKind(const QString &field) const;
     // Declared width of a text column ("VARCHAR(20)" -> 20); 0 when the
     // column is not text, declares none (TEXT) or is unknown.
     int fieldWidth(const QString &field) const;
-    bool isLookupField(const QString &field) const;
 
     // ---- cursor --------------------------------------------------------
     int recordCount() const; // rows of the set, the row being inserted included
@@ -114,7 +111,6 @@ public:
     bool last();
     bool next(); // false at the end (the cursor stays on the last row)
     bool prior();
-    bool isLast() const;
 
     // Current row's values (the pending buffer while editing).
     QVariant value(const QString &field) const;
@@ -174,9 +170,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
-    // Columns shown by views, by field name, in order (all stored fields and
-    // look-ups by default).
-    void setVisibleFields(const QStringList &fields);
+    // Columns shown by views, by field name, in order: all stored fields,
+    // then the look-ups.
     QStringList visibleFields() const;
     QString fieldOfColumn(int column) const;
     int columnOfField(const QString &field) const;
@@ -262,7 +257,6 @@ private:
     QHash<QString, Lookup> m_lookups;
     QHash<QString, QString> m_titles;
     QHash<QString, QVariant> m_defaults;
-    QStringList m_visible;
 
     QString m_orderBy;
     bool m_orderDesc = false;
