@@ -50,8 +50,7 @@ int repondSansFenetre(int argc, char **argv)
         const QByteArray a(argv[i]);
         if (a == "--")
             break;
-        if (a == "--version" || a == "-v" || a == "--help" || a == "-h" || a == "-?"
-            || a == "--help-all")
+        if (a == "--version" || a == "-v" || a == "--help" || a == "-h" || a == "-?")
             asked = true;
     }
     if (!asked)
@@ -65,14 +64,19 @@ int repondSansFenetre(int argc, char **argv)
     QCommandLineParser parser;
     const Options o;
     prepare(parser, o);
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    // Qt's own help and version options have English descriptions.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+                                  QStringLiteral("Affiche cette aide et se termine."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Affiche la version et se termine."));
+    parser.addOption(help);
+    parser.addOption(version);
     const bool parsed = parser.parse(QCoreApplication::arguments());
     if (parser.isSet(version)) {
         ecrit(QStringLiteral("Olmu %1\n").arg(QStringLiteral(OLMU_FILE_VERSION)), stdout);
         return SortieNormale;
     }
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+    if (parser.isSet(help)) {
         ecrit(parser.helpText(), stdout);
         return SortieNormale;
     }

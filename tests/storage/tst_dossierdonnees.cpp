@@ -34,8 +34,8 @@ private slots:
     void choix_data();
     void choix();
     void programmeEnLectureSeule();
-    void premierDemarrageCreeLeDossier();
-    void fichiersDeLUtilisateurGardes();
+    void premierDemarrage_data();
+    void premierDemarrage();
     void dossierDonneManquant();
     void fichiersLivres_data();
     void fichiersLivres();
@@ -115,8 +115,19 @@ void TestDossierDonnees::programmeEnLectureSeule()
     QCOMPARE(dossierLivre(programme), QDir(programme).absolutePath());
 }
 
-void TestDossierDonnees::premierDemarrageCreeLeDossier()
+void TestDossierDonnees::premierDemarrage_data()
 {
+    QTest::addColumn<QByteArray>("principalExistant"); // empty: no folder yet
+    QTest::addColumn<QByteArray>("principalAttendu");
+    QTest::newRow("dossier créé, fichiers livrés copiés") << QByteArray() << QByteArray("principal");
+    QTest::newRow("fichier de l'utilisateur gardé, l'autre copié")
+        << QByteArray("a moi") << QByteArray("a moi");
+}
+
+void TestDossierDonnees::premierDemarrage()
+{
+    QFETCH(QByteArray, principalExistant);
+    QFETCH(QByteArray, principalAttendu);
     QTemporaryDir tmp;
     const QString livres = tmp.filePath(QStringLiteral("share/olmu"));
     QVERIFY(ecrit(QDir(livres).filePath(QStringLiteral("Datas.ABS")), "principal"));
@@ -124,38 +135,26 @@ void TestDossierDonnees::premierDemarrageCreeLeDossier()
     ChoixDonnees c;
     c.dossier = tmp.filePath(QStringLiteral("home/.local/share/Olmu"));
     c.origine = OrigineDonnees::Utilisateur;
+    if (!principalExistant.isEmpty())
+        QVERIFY(ecrit(QDir(c.dossier).filePath(QStringLiteral("Datas.ABS")), principalExistant));
 
     QString error;
     QVERIFY2(prepareDossierDonnees(c, livres, &error), qPrintable(error));
-    QCOMPARE(test::fileBytes(QDir(c.dossier).filePath(QStringLiteral("Datas.ABS"))), QByteArray("principal"));
-    QCOMPARE(test::fileBytes(QDir(c.dossier).filePath(QStringLiteral("Qualite.ABS"))), QByteArray("qualite"));
+    const QDir dir(c.dossier);
+    QCOMPARE(test::fileBytes(dir.filePath(QStringLiteral("Datas.ABS"))), principalAttendu);
+    QCOMPARE(test::fileBytes(dir.filePath(QStringLiteral("Qualite.ABS"))), QByteArray("qualite"));
     // Only the two files: no temporary copy left.
-    QCOMPARE(QDir(c.dossier).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+    QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList {QStringLiteral("Datas.ABS"), QStringLiteral("Qualite.ABS")}));
 #ifndef Q_OS_WIN
-    QCOMPARE(QFileInfo(c.dossier).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-             QFileDevice::Permissions());
+    if (principalExistant.isEmpty())
+        QCOMPARE(QFileInfo(c.dossier).permissions()
+                     & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
 #endif
     // The delivered files are untouched.
-    QCOMPARE(test::fileBytes(QDir(livres).filePath(QStringLiteral("Datas.ABS"))), QByteArray("principal"));
-}
-
-void TestDossierDonnees::fichiersDeLUtilisateurGardes()
-{
-    QTemporaryDir tmp;
-    const QString livres = tmp.filePath(QStringLiteral("livres"));
-    QVERIFY(ecrit(QDir(livres).filePath(QStringLiteral("Datas.ABS")), "livre"));
-    QVERIFY(ecrit(QDir(livres).filePath(QStringLiteral("Qualite.ABS")), "livre"));
-    ChoixDonnees c;
-    c.dossier = tmp.filePath(QStringLiteral("Olmu"));
-    c.origine = OrigineDonnees::Utilisateur;
-    // The user's main file is there; the quality file went missing.
-    QVERIFY(ecrit(QDir(c.dossier).filePath(QStringLiteral("Datas.ABS")), "a moi"));
-
-    QString error;
-    QVERIFY2(prepareDossierDonnees(c, livres, &error), qPrintable(error));
-    QCOMPARE(test::fileBytes(QDir(c.dossier).filePath(QStringLiteral("Datas.ABS"))), QByteArray("a moi"));
-    QCOMPARE(test::fileBytes(QDir(c.dossier).filePath(QStringLiteral("Qualite.ABS"))), QByteArray("livre"));
+    QCOMPARE(test::fileBytes(QDir(livres).filePath(QStringLiteral("Datas.ABS"))),
+             QByteArray("principal"));
 }
 
 void TestDossierDonnees::dossierDonneManquant()
