@@ -1,6 +1,7 @@
 // The user guide: F1 and the "Aide" button open it at the page of the tab
 // shown; a program without its guide says so.
 #include "app/Aide.h"
+#include "app/ApplicationPage.h"
 #include "app/MainWindow.h"
 #include "common/Prompts.h"
 #include "storage/Settings.h"
@@ -56,8 +57,8 @@ void TestAide::pageDeLOngletAffiche()
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(pageAide(w.get()), QStringLiteral("premier-demarrage.html"));
     // "Paramètres" > "Application" names the data folder.
-    QCOMPARE(child<QLabel>(w.get(), "labDossierDonnees")->text(),
-             QDir::toNativeSeparators(dir.path()));
+    auto *labDossier = child<QLabel>(w.get(), "labDossierDonnees");
+    QCOMPARE(labDossier->text(), QDir::toNativeSeparators(dir.path()));
 
     auto *pgcMain = child<QTabWidget>(w.get(), "pgcMain");
     pgcMain->setCurrentWidget(child<QWidget>(w.get(), "tsCalcul"));
@@ -95,6 +96,15 @@ void TestAide::pageDeLOngletAffiche()
     QTest::mouseClick(child<QPushButton>(aide, "btnFermer"), Qt::LeftButton);
     QTRY_VERIFY(w->findChildren<TfrmAide *>().isEmpty());
     QVERIFY(prompts->asked.isEmpty());
+    if (!qEnvironmentVariableIsEmpty("OLMU_SCREENSHOT_DIR")) {
+        ApplicationPage page;
+        page.setDossierDonnees(dir.path() + QStringLiteral("/un/dossier/de/donnees/assez/long/pour/voir/le/retour/a/la/ligne"));
+        page.resize(760, 420);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        test::saveScreenshot(&page, qEnvironmentVariable("OLMU_SCREENSHOT_DIR"),
+                             QStringLiteral("aide-application"));
+    }
 }
 
 void TestAide::guideAbsent()
