@@ -15,6 +15,8 @@ PKGS=(
   qt6-image-formats-plugins
   xvfb xauth
   libzip-dev
+  qt6-translations-l10n
+  dpkg-dev lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${PKGS[@]}"; do

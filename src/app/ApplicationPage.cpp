@@ -1,6 +1,7 @@
 #include "app/ApplicationPage.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -33,7 +34,32 @@ ApplicationPage::ApplicationPage(QWidget *parent)
     box->addWidget(note);
 
     m_sections->addWidget(grpMiseAJour);
+
+    // Where the files are: the two data files, the settings, the backups.
+    grpDonnees = new QGroupBox(QStringLiteral("Données"), this);
+    grpDonnees->setObjectName(QStringLiteral("grpDonnees"));
+    auto *donnees = new QVBoxLayout(grpDonnees);
+    auto *intro = new QLabel(QStringLiteral("Dossier de données (fichiers « Datas.ABS » et "
+                                            "« Qualite.ABS », réglages, sauvegardes) :"),
+                             grpDonnees);
+    intro->setWordWrap(true);
+    labDossierDonnees = new QLabel(grpDonnees);
+    labDossierDonnees->setObjectName(QStringLiteral("labDossierDonnees"));
+    labDossierDonnees->setWordWrap(true);
+    labDossierDonnees->setTextInteractionFlags(Qt::TextSelectableByMouse
+                                               | Qt::TextSelectableByKeyboard);
+    labDossierDonnees->setFocusPolicy(Qt::StrongFocus);
+    labDossierDonnees->setAccessibleName(QStringLiteral("Dossier de données"));
+    intro->setBuddy(labDossierDonnees);
+    donnees->addWidget(intro);
+    donnees->addWidget(labDossierDonnees);
+    m_sections->addWidget(grpDonnees);
     m_sections->addStretch(1);
+}
+
+void ApplicationPage::setDossierDonnees(const QString &dir)
+{
+    labDossierDonnees->setText(QDir::toNativeSeparators(dir));
 }
 
 void ApplicationPage::addSection(QWidget *section)

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QVBoxLayout;
 
 namespace olmu {
@@ -21,10 +22,14 @@ public:
     // "Rechercher les mises à jour au démarrage": set from the settings file
     // at start and read back at close by the main window.
     QCheckBox *rechercheMajBox() const { return chkRechercheMaj; }
+    // The data folder shown under "Données".
+    void setDossierDonnees(const QString &dir);
 
 private:
     QCheckBox *chkRechercheMaj = nullptr;
     QGroupBox *grpMiseAJour = nullptr;
+    QGroupBox *grpDonnees = nullptr;
+    QLabel *labDossierDonnees = nullptr;
 
     QVBoxLayout *m_sections = nullptr;
 };

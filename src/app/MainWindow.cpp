@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "Version.h"
+#include "app/Aide.h"
 #include "app/ApplicationPage.h"
 #include "app/Artwork.h"
 #include "app/ClubPage.h"
@@ -261,6 +262,8 @@ QWidget *TfrmMain::buildBottomBar()
     layout->addStretch(1);
     layout->addWidget(m_imgLogo, 0, Qt::AlignVCenter);
     layout->addSpacing(12);
+    layout->addWidget(installeAide(this, bar), 0, Qt::AlignVCenter);
+    layout->addSpacing(6);
     layout->addWidget(m_btnQuitter, 0, Qt::AlignVCenter);
     return bar;
 }

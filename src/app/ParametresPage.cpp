@@ -53,6 +53,7 @@ ParametresPage::ParametresPage(TdmdDatas *dm, QWidget *parent)
     m_pgcParametres->setObjectName(QStringLiteral("pgcParametres"));
 
     m_application = new ApplicationPage(m_pgcParametres);
+    m_application->setDossierDonnees(m_dm->dataDir());
     tsApplication = m_application;
     m_adminCode = new AdminCodeBox;
     m_application->addSection(m_adminCode);

@@ -1,6 +1,8 @@
-// Program start: one copy per user and program folder, the data module on
-// the program's folder, the main window, the message loop.
+// Program start: --version and --help answered without a window; the data
+// folder chosen (storage/DossierDonnees.h); one copy per user and data
+// folder; the data module on that folder, the main window, the message loop.
 #include "Version.h"
+#include "app/Demarrage.h"
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"
@@ -9,6 +11,7 @@
 #include "report/ReportRender.h"
 #include "establishment/RechercheMaj.h"
 #include "storage/Datas_dmd.h"
+#include "storage/DossierDonnees.h"
 #include "storage/Sauvegardes.h"
 #include "storage/Settings.h"
 
@@ -19,21 +22,42 @@
 
 int main(int argc, char **argv)
 {
+    // --version and --help: printed before any display, lock or file.
+    if (const int answered = olmu::repondSansFenetre(argc, argv); answered >= 0)
+        return answered;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Olmu"));
     QApplication::setApplicationVersion(QStringLiteral(OLMU_FILE_VERSION));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Qt's own dialogs and menus in French.
+    olmu::installeTraductionsQt(app);
+
+    // The data folder: --data, OLMU_DATA, the program's folder, the user's
+    // (created from the delivered files at the first start).
+    QString dataOption;
+    QString why;
+    if (!olmu::lisOptionDonnees(QCoreApplication::arguments(), &dataOption, &why)) {
+        olmu::prompts().information(nullptr, why, QStringLiteral("Olmu"));
+        return olmu::SortieLigneCommande;
+    }
+    if (!olmu::storage::etablitDossierDonnees(dataOption, QCoreApplication::applicationDirPath(),
+                                              nullptr, &why)) {
+        olmu::prompts().information(nullptr, why, QStringLiteral("Olmu"));
+        return olmu::SortieEchec;
+    }
+    const QString dataDir = olmu::storage::dossierDonneesCourant();
 
     // A copy already runs: bring it to the front and end, opening nothing.
-    auto instance = std::make_unique<olmu::SingleInstance>(QCoreApplication::applicationDirPath());
+    auto instance = std::make_unique<olmu::SingleInstance>(dataDir);
     if (!instance->isPrimary()) {
         if (!instance->activateRunning())
             olmu::prompts().information(
                 nullptr,
                 QStringLiteral("Olmu est déjà ouvert sur le dossier « %1 », par un autre "
                                "utilisateur ou une autre session.")
-                    .arg(QDir::toNativeSeparators(QCoreApplication::applicationDirPath())),
+                    .arg(QDir::toNativeSeparators(dataDir)),
                 QStringLiteral("Olmu"));
         return 0;
     }
@@ -46,6 +70,7 @@ int main(int argc, char **argv)
     // gives up after 3 seconds); "Relancer" there ends this start.
     const QString programDir = QCoreApplication::applicationDirPath();
     olmu::confirmeMiseAJour(programDir, QStringLiteral(OLMU_FILE_VERSION));
+    olmu::migreMemoireMiseAJour(olmu::settingsFilePath());
     olmu::LitConfiguration();
     if (olmu::RechercheMajAuDemarrage) {
         olmu::RechercheMajAuDemarrageUi(nullptr,
@@ -57,7 +82,7 @@ int main(int argc, char **argv)
     }
 
     olmu::TdmdDatas dm;
-    dm.setDataDir(QCoreApplication::applicationDirPath());
+    dm.setDataDir(dataDir);
     // Copies that a killed backup or restore left unfinished are removed.
     olmu::storage::nettoieCopiesInachevees(dm.dataDir());
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "storage/Datas_dmd.h"
+#include "storage/DossierDonnees.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -45,11 +46,15 @@ int runSensitivity(Context &ctx); // olmu-cli sensitivity ID [--step 10] [--json
 int runRates(Context &ctx); // olmu-cli rates [--json]
 int runPareto(Context &ctx); // olmu-cli pareto --field F [--period K] [--level nc|steps] [--json]
 int runCriticality(Context &ctx); // olmu-cli criticality [--gravity G] [--period K] [--json]
+// olmu-cli where [--json]: the data folder (chosen by `choix`), the settings
+// file, the backup folder (dm is null; nothing is created)
+int runWhere(Context &ctx, storage::OrigineDonnees choix);
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not
 // given. --help prints the usage on `out` and returns 0. Returns the exit
-// code.
+// code. `defaultDataDir` is the program's folder: the data folder is the one
+// storage::choisitDossierDonnees picks from it, --data and OLMU_DATA.
 int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, QTextStream &err);
 
 } // namespace olmu::cli

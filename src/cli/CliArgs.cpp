@@ -21,6 +21,7 @@ constexpr Command Commands[] = {
     {"import", OwnOptions, false},
     {"compare", OwnOptions, false}, {"sensitivity", OwnOptions, false},
     {"rates", 0, true}, {"pareto", OwnOptions, false}, {"criticality", OwnOptions, false},
+    {"where", 0, true},
 };
 
 // Flags a command with a fixed number of arguments takes besides --json.
@@ -78,7 +79,9 @@ QString usage()
                           "                 [--level nc|steps] [--json]\n"
                           "        olmu-cli [--data DOSSIER] criticality [--gravity patient|staff|process|max]\n"
                           "                 [--period PE_COMPTEUR] [--json]\n"
-                          "        olmu-cli --help\n");
+                          "        olmu-cli [--data DOSSIER] where [--json]\n"
+                          "        olmu-cli --help\n"
+                          "        olmu-cli --version\n");
 }
 
 namespace {
@@ -112,6 +115,8 @@ CliArgs readOwnOptions(const QStringList &args, const QString &command)
         const QString &a = args.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.help = true;
+        } else if (a == QLatin1String("--version")) {
+            r.version = true;
         } else if (a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="))) {
             QString value;
             if (a == QLatin1String("--data")) {
@@ -137,7 +142,7 @@ CliArgs readOwnOptions(const QStringList &args, const QString &command)
             r.arguments << a;
         }
     }
-    if (r.help)
+    if (r.help || r.version)
         r.error.clear();
     return r;
 }
@@ -171,6 +176,8 @@ CliArgs lisArguments(const QStringList &args)
             optionsEnded = true;
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.help = true;
+        } else if (a == QLatin1String("--version")) {
+            r.version = true;
         } else if (a == QLatin1String("--json")) {
             r.json = true;
         } else if (a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="))) {
@@ -197,7 +204,7 @@ CliArgs lisArguments(const QStringList &args)
             fail(QStringLiteral("Option inconnue : %1").arg(a));
         }
     }
-    if (r.help) {
+    if (r.help || r.version) {
         r.error.clear();
         return r;
     }

@@ -1,7 +1,9 @@
 // Reads the command line, picks the command, opens the files it needs, runs
 // the command.
 #include "cli/Cli.h"
+#include "Version.h"
 #include "cli/CliArgs.h"
+#include "storage/DossierDonnees.h"
 #include "storage/Sauvegardes.h"
 
 #include <QDir>
@@ -71,6 +73,11 @@ bool openFor(const Entry &entry, TdmdDatas &dm, QString *error)
 int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, QTextStream &err)
 {
     const CliArgs line = lisArguments(args);
+    if (line.version && !line.help) {
+        out << "olmu-cli " << OLMU_FILE_VERSION << '\n';
+        out.flush();
+        return 0;
+    }
     if (line.help) {
         out << (line.command == QLatin1String("analyse") ? aideAnalyse() : usage());
         out.flush();
@@ -86,22 +93,35 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
         if (line.command == QLatin1String(e.name))
             entry = &e;
     }
-    if (!entry) {
+    const bool where = line.command == QLatin1String("where");
+    if (!entry && !where) {
         err << usage();
         err.flush();
         return 1;
     }
-    const QString dataDir
-        = QDir(line.dataDir.isEmpty() ? defaultDataDir : line.dataDir).absolutePath();
-    if (!QFileInfo(dataDir).isDir()) {
-        err << "Le dossier « " << QDir::toNativeSeparators(dataDir) << " » n'existe pas.\n";
-        err.flush();
-        return 1;
-    }
+    // The data folder: --data, OLMU_DATA, the program's folder when it holds
+    // the files, else the user's own (storage/DossierDonnees.h).
+    const storage::ChoixDonnees choix = storage::choisitDossierDonnees(
+        line.dataDir, qEnvironmentVariable(storage::VariableDonnees), defaultDataDir,
+        storage::dossierUtilisateur());
+    storage::setDossierDonneesCourant(choix.dossier);
+    const QString dataDir = choix.dossier;
     QStringList commandArgs = line.arguments;
     if (line.json)
         commandArgs << QStringLiteral("--json");
     commandArgs << line.options;
+    if (where) {
+        Context ctx {nullptr, out, err, commandArgs, dataDir};
+        const int done = runWhere(ctx, choix.origine);
+        out.flush();
+        return done;
+    }
+    QString unready;
+    if (!storage::prepareDossierDonnees(choix, storage::dossierLivre(defaultDataDir), &unready)) {
+        err << unready << '\n';
+        err.flush();
+        return 1;
+    }
 
     int rc = 1;
     if (entry->files == None) {

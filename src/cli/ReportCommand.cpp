@@ -92,9 +92,8 @@ int runReport(Context &ctx)
                               .arg(QFileInfo(out).suffix(), report::knownExtensions()));
 
     // The texts printed along the page edge come from the program's settings file.
-    const QString programme = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("olmu"));
     auto previous = report::installSettingsStore(
-        std::make_unique<IniSettingsStore>(settingsFilePathFor(programme)));
+        std::make_unique<IniSettingsStore>(settingsFilePath()));
     report::ensureReportFonts();
     const QDate today = QDate::currentDate();
 

@@ -5,6 +5,9 @@
 #include "Version.h"
 #include "cli/Cli.h"
 #include "net/Update.h"
+#include "storage/DossierDonnees.h"
+
+#include <QCoreApplication>
 
 namespace olmu::cli {
 
@@ -40,6 +43,8 @@ int runUpdate(Context &ctx)
         ctx.out << "Version nouvelle disponible.\n"
                 << "Version nouvelle : " << r.control.version << '\n'
                 << "Version actuelle : " << current << '\n';
+        if (storage::installationSysteme(QCoreApplication::applicationDirPath()))
+            ctx.out << storage::messageMiseAJourSysteme(r.control.version) << '\n';
         return 0;
     case net::UpdateCheck::UpToDate:
         ctx.out << "Pas de version nouvelle disponible.\n"

@@ -1,6 +1,8 @@
 #include "common/Prompts.h"
 
+#include "storage/DossierDonnees.h"
 #include "storage/FichierSortie.h"
+#include "storage/Settings.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace olmu {
 
@@ -126,13 +129,52 @@ QString documentsFolder()
     return docs.isEmpty() ? QDir::homePath() : docs;
 }
 
+namespace {
+
+const QString SectionDossiers = QStringLiteral("Dossiers des fichiers écrits");
+
+// The kind of file a save dialog writes: its extension, lower case.
+QString genreFichier(const QString &initial, const QString &filter, const QString &extension)
+{
+    QString kind = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    if (kind.isEmpty())
+        kind = QFileInfo(initial).suffix();
+    if (kind.isEmpty()) {
+        static const QRegularExpression first(QStringLiteral("\\*\\.(\\w+)"));
+        kind = first.match(filter).captured(1);
+    }
+    return kind.toLower();
+}
+
+} // namespace
+
+QString dossierInitialSortie(const QString &kind)
+{
+    // Remembered in the running program's settings file only: a test (no
+    // data folder chosen) starts from the documents every time.
+    if (!kind.isEmpty() && storage::dossierDonneesEtabli()) {
+        const QString last = readIniValue(settingsFilePath(), SectionDossiers, kind);
+        if (!last.isEmpty() && QFileInfo(last).isDir())
+            return last;
+    }
+    return documentsFolder();
+}
+
+void retientDossierSortie(const QString &kind, const QString &file)
+{
+    if (!kind.isEmpty() && storage::dossierDonneesEtabli())
+        writeIniValue(settingsFilePath(), SectionDossiers, kind, QFileInfo(file).absolutePath());
+}
+
 QString choisitFichierSortie(QWidget *parent, const QString &title, const QString &initial,
                              const QString &filter, const QString &extension)
 {
-    // A bare name starts in the documents folder, never in the program's.
+    // A bare name starts in the last folder used for that kind of file, at
+    // first in the documents folder, never in the program's.
+    const QString kind = genreFichier(initial, filter, extension);
     QString proposed = initial;
     if (QFileInfo(initial).isRelative())
-        proposed = QDir(documentsFolder()).filePath(initial);
+        proposed = QDir(dossierInitialSortie(kind)).filePath(initial);
     for (;;) {
         QString file = prompts().saveFile(parent, title, proposed, filter);
         if (file.isEmpty())
@@ -154,6 +196,7 @@ QString choisitFichierSortie(QWidget *parent, const QString &title, const QStrin
             proposed = file;
             continue;
         }
+        retientDossierSortie(kind, file);
         return file;
     }
 }

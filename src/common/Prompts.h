@@ -63,8 +63,16 @@ QString documentsFolder();
 // added to a name without one; replacing a file is asked first; one of the
 // program's own files, a folder or a device is refused with the reason and
 // the dialog comes back. Empty when cancelled.
+// The name proposed first lies in the last folder chosen for that kind of
+// file (its extension), kept in the settings file; at first, and for a
+// folder gone since, in the documents folder.
 QString choisitFichierSortie(QWidget *parent, const QString &title, const QString &initial,
                              const QString &filter, const QString &extension = {});
+// The folder a save dialog for files of `kind` ("pdf", "xlsx") opens in, and
+// the one to remember after `file` was chosen (both: the running program's
+// settings file, once its data folder is chosen).
+QString dossierInitialSortie(const QString &kind);
+void retientDossierSortie(const QString &kind, const QString &file);
 
 // Answers prompts from a script; records what was asked. For tests.
 class ScriptedPrompts : public Prompts

@@ -4,6 +4,8 @@
 #include "common/DataWidgets.h"
 #include "net/Transfer.h"
 #include "net/Update.h"
+#include "storage/DossierDonnees.h"
+#include "storage/Settings.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -31,11 +33,13 @@ namespace olmu {
 
 namespace {
 
-std::unique_ptr<QSettings> memorySettings(const QString &file)
+const QString SectionMemoire = QStringLiteral("DateMaj");
+const QString CleDate = QStringLiteral("Date");
+const QString CleAdresse = QStringLiteral("Adresse");
+
+QString memoryPath(const QString &file)
 {
-    if (!file.isEmpty())
-        return std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("Bremova"), QStringLiteral("Olmu"));
+    return file.isEmpty() ? settingsFilePath() : file;
 }
 
 struct CheckOutcome
@@ -55,23 +59,47 @@ struct DownloadOutcome
 
 MiseAJourMemoire MiseAJourMemoire::load(const QString &memoryFile)
 {
-    auto s = memorySettings(memoryFile);
-    s->beginGroup(QStringLiteral("DateMaj"));
+    const QString path = memoryPath(memoryFile);
     MiseAJourMemoire m;
-    m.date = s->value(QStringLiteral("Date")).toString();
-    m.address = s->value(QStringLiteral("Adresse")).toString();
+    m.date = readIniValue(path, SectionMemoire, CleDate);
+    m.address = readIniValue(path, SectionMemoire, CleAdresse);
     return m;
 }
 
 void MiseAJourMemoire::save(const QString &memoryFile) const
 {
-    auto s = memorySettings(memoryFile);
-    s->beginGroup(QStringLiteral("DateMaj"));
-    s->setValue(QStringLiteral("Date"), date);
-    if (address.isEmpty())
-        s->remove(QStringLiteral("Adresse"));
-    else
-        s->setValue(QStringLiteral("Adresse"), address);
+    const QString path = memoryPath(memoryFile);
+    writeIniValue(path, SectionMemoire, CleDate, date);
+    writeIniValue(path, SectionMemoire, CleAdresse, address);
+}
+
+bool migreMemoireMiseAJour(QSettings &ancien, const QString &settingsFile)
+{
+    ancien.beginGroup(SectionMemoire);
+    const QString date = ancien.value(CleDate).toString();
+    const QString address = ancien.value(CleAdresse).toString();
+    ancien.endGroup();
+    if (date.isEmpty() && address.isEmpty())
+        return false;
+    // The settings file's own entry, when there is one, is the newer.
+    if (readIniValue(settingsFile, SectionMemoire, CleDate).isEmpty()
+        && readIniValue(settingsFile, SectionMemoire, CleAdresse).isEmpty()) {
+        MiseAJourMemoire m;
+        m.date = date;
+        m.address = address;
+        m.save(settingsFile);
+        if (MiseAJourMemoire::load(settingsFile).date != date)
+            return false; // not written: the former store is kept
+    }
+    ancien.remove(SectionMemoire);
+    ancien.sync();
+    return true;
+}
+
+bool migreMemoireMiseAJour(const QString &settingsFile)
+{
+    QSettings ancien(QStringLiteral("Bremova"), QStringLiteral("Olmu"));
+    return migreMemoireMiseAJour(ancien, settingsFile);
 }
 
 TfrmMiseAJour::TfrmMiseAJour(const MiseAJourConfig &config, QWidget *parent)
@@ -328,6 +356,8 @@ void TfrmMiseAJour::checkDone(int state, const net::ControlFile &control, const 
         status = control.files.isEmpty()
             ? QStringLiteral("Pas de fichiers trouvés pour version nouvelle")
             : QStringLiteral("Version nouvelle disponible.");
+        if (m_config.systemInstall)
+            status = storage::messageMiseAJourSysteme(control.version);
         break;
     case net::UpdateCheck::UpToDate:
         status = QStringLiteral("Pas de version nouvelle disponible.");
@@ -347,6 +377,9 @@ void TfrmMiseAJour::checkDone(int state, const net::ControlFile &control, const 
     m_titreVersionTrouvee->setVisible(state == net::UpdateCheck::Newer);
     labStatut->setText(status);
     setPage(Versions);
+    // Installed by the system: the system replaces the files, not this window.
+    if (m_config.systemInstall)
+        m_control.files.clear();
     btnSuivant->setEnabled(!m_control.files.isEmpty());
     memNouveautes->setPlainText(m_control.news);
     memLicence->setPlainText(m_control.licence);

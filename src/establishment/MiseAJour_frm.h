@@ -7,6 +7,7 @@
 #include "net/ControlFile.h"
 
 #include <QDialog>
+#include <QSettings>
 #include <QPointer>
 #include <memory>
 
@@ -33,9 +34,12 @@ struct MiseAJourConfig
     QString programFile; // started again by "Relancer"
     QString currentVersion;
     QString caFile;
-    // Remembered entry (date of the last update, replacement address); the
-    // program's own is the user settings "Bremova" / "DateMaj".
-    QString memoryFile; // empty: the user settings
+    // Remembered entry (date of the last update, replacement address),
+    // section "DateMaj" of the settings file (olmu.ini).
+    QString memoryFile; // empty: the running program's settings file
+    // Installed by the system's package manager: a newer version is only
+    // announced, the files are not replaced (storage::installationSysteme).
+    bool systemInstall = false;
 };
 
 // The remembered entry: the date of the last update applied and the
@@ -47,6 +51,13 @@ struct MiseAJourMemoire
     static MiseAJourMemoire load(const QString &memoryFile = {});
     void save(const QString &memoryFile = {}) const;
 };
+
+// Moves the entry that earlier versions kept in the user settings `ancien`
+// ("Bremova" / "Olmu", group "DateMaj") into the settings file, once: the
+// former entry is removed when it is in the file. True when one was moved.
+bool migreMemoireMiseAJour(QSettings &ancien, const QString &settingsFile);
+// The same with the user settings of earlier versions.
+bool migreMemoireMiseAJour(const QString &settingsFile);
 
 class TfrmMiseAJour : public QDialog
 {

@@ -4,6 +4,7 @@
 #include "common/Prompts.h"
 #include "net/NetworkSettings.h"
 #include "net/Update.h"
+#include "storage/DossierDonnees.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -21,6 +22,8 @@ MiseAJourConfig configurationMiseAJour(const QString &settingsFile)
     c.programFile = QCoreApplication::applicationFilePath();
     c.currentVersion = QString::fromLatin1(OLMU_FILE_VERSION);
     c.caFile = settings.caFile;
+    c.memoryFile = settingsFile;
+    c.systemInstall = storage::installationSysteme(c.programDir);
     return c;
 }
 
@@ -44,6 +47,12 @@ void RechercheMajAuDemarrageUi(QWidget *parent, const MiseAJourConfig &config, i
                                                        config.currentVersion, timeoutMs);
     if (check.state != net::UpdateCheck::Newer)
         return;
+    // Installed by the system: it says so, and the system updates.
+    if (config.systemInstall) {
+        prompts().information(parent, storage::messageMiseAJourSysteme(check.control.version),
+                              QStringLiteral("Olmu"));
+        return;
+    }
     if (!prompts().question(parent, questionNouvelleVersion()))
         return;
     TfrmMiseAJour window(config, parent);

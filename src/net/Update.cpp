@@ -1,5 +1,7 @@
 #include "net/Update.h"
 
+#include "storage/DossierDonnees.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -78,7 +80,11 @@ UpdateCheck checkForUpdate(Transfer &transfer, const QString &controlUrl,
 
 void writeUpdateLog(const QString &programDir, const QString &text)
 {
-    QFile log(QDir(programDir).filePath(QString::fromLatin1(LogName)));
+    // Once the data folder is chosen, the log is one of its files: an
+    // installed program's folder is not the user's to write.
+    const QString dir
+        = storage::dossierDonneesEtabli() ? storage::dossierDonneesCourant() : programDir;
+    QFile log(QDir(dir).filePath(QString::fromLatin1(LogName)));
     if (!log.open(QIODevice::Append | QIODevice::Text))
         return;
     QTextStream out(&log);

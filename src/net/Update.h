@@ -31,7 +31,8 @@ UpdateCheck checkForUpdate(Transfer &transfer, const QString &controlUrl,
                            const QByteArray &publicKey, const QString &currentVersion,
                            int totalMs = 0);
 
-// Appends a dated line to "WUPDATE.LOG" in `programDir`.
+// Appends a dated line to "WUPDATE.LOG" in `programDir` (in the data folder
+// once it is chosen, storage/DossierDonnees.h).
 void writeUpdateLog(const QString &programDir, const QString &text);
 
 // True when `path` has the size and the SHA-256 that `file` announces.

@@ -1,5 +1,7 @@
 #include "storage/Settings.h"
 
+#include "storage/DossierDonnees.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,11 @@ QString settingsFilePathFor(const QString &programFile)
 
 QString settingsFilePath()
 {
+    // Once the data folder is chosen, the settings live there, whichever
+    // program (olmu, olmu-cli) reads them.
+    if (storage::dossierDonneesEtabli())
+        return QDir(storage::dossierDonneesCourant())
+            .filePath(QString::fromLatin1(storage::NomFichierReglages));
     return settingsFilePathFor(programFilePath());
 }
 

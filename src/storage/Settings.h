@@ -1,5 +1,6 @@
-// The settings file: an INI text file beside the program, named after the
-// program file with the extension ".ini" (olmu.ini), written as UTF-8.
+// The settings file: an INI text file, olmu.ini in the data folder (before
+// the data folder is chosen: beside the program, named after the program
+// file with the extension ".ini"), written as UTF-8.
 //
 //   [Mise à jour]
 //   Recherche au démarrage=1
@@ -18,7 +19,8 @@ extern bool RechercheMajAuDemarrage;
 inline constexpr const char *SectionMiseAJour = "Mise à jour";
 inline constexpr const char *CleRechercheAuDemarrage = "Recherche au démarrage";
 
-// Path of the settings file of the running program.
+// Path of the settings file of the running program: olmu.ini in the data
+// folder once it is chosen (storage/DossierDonnees.h), else beside the program.
 QString settingsFilePath();
 // Path of the settings file of a program file: "dir/olmu.exe" -> "dir/olmu.ini".
 QString settingsFilePathFor(const QString &programFile);

@@ -7,6 +7,8 @@
 #include "establishment/RechercheMaj.h"
 #include "net/ControlFile.h"
 #include "net/Update.h"
+#include "storage/DossierDonnees.h"
+#include "storage/Settings.h"
 #include "support/FindChild.h"
 
 #include <QApplication>
@@ -300,6 +302,77 @@ private slots:
                                     "voulez-vous la télécharger ?"));
         QCOMPARE(windowShown, asked && answer);
         QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray("ancien"));
+    }
+
+    // Installed by the system's package manager: the newer version is told,
+    // with the way to update, and no file of the program is replaced.
+    void systemInstallOnlyAnnounces()
+    {
+        Setup s = prepare();
+        s.config.systemInstall = true;
+        PythonServer server;
+        QVERIFY(server.start(QStringLiteral("http_server.py"), {QStringLiteral("--root"), s.www}));
+        s.config.controlUrl = QStringLiteral("http://127.0.0.1:%1/Olmu/Olmu.INF").arg(server.port());
+        {
+            ScriptedPromptsGuard scripted;
+            RechercheMajAuDemarrageUi(nullptr, s.config, 5000);
+            QCOMPARE(scripted->asked.size(), 1);
+            QCOMPARE(scripted->asked.at(0).kind, QStringLiteral("information"));
+            QCOMPARE(scripted->asked.at(0).text,
+                     storage::messageMiseAJourSysteme(QStringLiteral("3.1.0")));
+        }
+        TfrmMiseAJour w(s.config);
+        w.show();
+        QTRY_COMPARE(w.page(), TfrmMiseAJour::Versions);
+        QCOMPARE(child<QLabel>(&w, "labStatut")->text(),
+                 storage::messageMiseAJourSysteme(QStringLiteral("3.1.0")));
+        QCOMPARE(child<QLabel>(&w, "labVersionNouvelle")->text(), QStringLiteral("3.1.0"));
+        QVERIFY(!child<QPushButton>(&w, "btnSuivant")->isEnabled());
+        shot(&w, QStringLiteral("7-systeme"));
+        w.close();
+        QCOMPARE(readBytes(s.program + QStringLiteral("/olmu")), QByteArray("ancien"));
+        QVERIFY(!QFile::exists(s.program + QStringLiteral("/olmu-cli")));
+    }
+
+    // The remembered entry of earlier versions (user settings) moves into
+    // the settings file once; an entry already in the file wins.
+    void memoryMovesIntoSettingsFile_data()
+    {
+        QTest::addColumn<QString>("inFile");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file without entry") << QString() << "14/12/2026";
+        QTest::newRow("file with its own entry") << "20/12/2026" << "20/12/2026";
+    }
+    void memoryMovesIntoSettingsFile()
+    {
+        QFETCH(QString, inFile);
+        QFETCH(QString, expected);
+        const QString base = m_tmp.filePath(QString::number(++m_run));
+        QDir().mkpath(base);
+        const QString ini = base + QStringLiteral("/olmu.ini");
+        QVERIFY(writeIniValue(ini, QStringLiteral("Mise à jour"),
+                              QStringLiteral("Recherche au démarrage"), QStringLiteral("1")));
+        if (!inFile.isEmpty()) {
+            MiseAJourMemoire own;
+            own.date = inFile;
+            own.save(ini);
+        }
+        QSettings former(base + QStringLiteral("/ancien.conf"), QSettings::IniFormat);
+        former.setValue(QStringLiteral("DateMaj/Date"), QStringLiteral("14/12/2026"));
+        former.setValue(QStringLiteral("DateMaj/Adresse"),
+                        QStringLiteral("https://maj.olmu.fr/Olmu/Olmu.INF"));
+        former.setValue(QStringLiteral("Autre/Cle"), 1);
+
+        QVERIFY(migreMemoireMiseAJour(former, ini));
+        QCOMPARE(MiseAJourMemoire::load(ini).date, expected);
+        QCOMPARE(readIniValue(ini, QStringLiteral("Mise à jour"),
+                              QStringLiteral("Recherche au démarrage")),
+                 QStringLiteral("1"));
+        QVERIFY(!former.contains(QStringLiteral("DateMaj/Date")));
+        QVERIFY(former.contains(QStringLiteral("Autre/Cle")));
+        // Once only.
+        QVERIFY(!migreMemoireMiseAJour(former, ini));
+        QCOMPARE(MiseAJourMemoire::load(ini).date, expected);
     }
 
     // Closing the window while it downloads stops the transfer and installs nothing.
