@@ -45,6 +45,7 @@ int runSensitivity(Context &ctx); // olmu-cli sensitivity ID [--step 10] [--json
 int runRates(Context &ctx); // olmu-cli rates [--json]
 int runPareto(Context &ctx); // olmu-cli pareto --field F [--period K] [--level nc|steps] [--json]
 int runCriticality(Context &ctx); // olmu-cli criticality [--gravity G] [--period K] [--json]
+int runCheck(Context &ctx); // olmu-cli check [--json] (dm is null: reads both files itself)
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

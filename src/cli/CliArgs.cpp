@@ -21,6 +21,7 @@ constexpr Command Commands[] = {
     {"import", OwnOptions, false},
     {"compare", OwnOptions, false}, {"sensitivity", OwnOptions, false},
     {"rates", 0, true}, {"pareto", OwnOptions, false}, {"criticality", OwnOptions, false},
+    {"check", 0, true},
 };
 
 // Flags a command with a fixed number of arguments takes besides --json.
@@ -78,6 +79,8 @@ QString usage()
                           "                 [--level nc|steps] [--json]\n"
                           "        olmu-cli [--data DOSSIER] criticality [--gravity patient|staff|process|max]\n"
                           "                 [--period PE_COMPTEUR] [--json]\n"
+                          "        olmu-cli [--data DOSSIER] check [--json]\n"
+                          "        (toute commande qui ouvre les fichiers : --verify les vérifie d'abord)\n"
                           "        olmu-cli --help\n");
 }
 
@@ -112,6 +115,8 @@ CliArgs readOwnOptions(const QStringList &args, const QString &command)
         const QString &a = args.at(i);
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             r.help = true;
+        } else if (a == QLatin1String("--verify")) {
+            r.verify = true;
         } else if (a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="))) {
             QString value;
             if (a == QLatin1String("--data")) {
@@ -173,6 +178,8 @@ CliArgs lisArguments(const QStringList &args)
             r.help = true;
         } else if (a == QLatin1String("--json")) {
             r.json = true;
+        } else if (a == QLatin1String("--verify")) {
+            r.verify = true;
         } else if (a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="))) {
             QString value;
             if (a == QLatin1String("--data")) {
