@@ -14,9 +14,11 @@
 #include "storage/Sauvegardes.h"
 #include "storage/Settings.h"
 #include "support/FindChild.h"
+#include "support/Screenshot.h"
 #include "support/StorageTestUtil.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sodium.h>
@@ -359,6 +362,9 @@ private slots:
             QCOMPARE(QDir(folder).entryList({QStringLiteral("Qualite-avant-restauration-*")}).size(),
                      1);
         } else {
+            if (!test::screenshotDir().isEmpty())
+                test::saveScreenshot(m_w.get(), test::screenshotDir(),
+                                     QStringLiteral("endommage-lecture-seule"));
             // Nothing more is written to the damaged file.
             const QByteArray bytes = test::fileBytes(quality);
             QVERIFY(!m_dm->tblService->append());
@@ -403,6 +409,13 @@ private slots:
         QVERIFY(next.isPrimary());
         QVERIFY(next.precedenteInterrompue());
 
+        if (!test::screenshotDir().isEmpty())
+            QTimer::singleShot(0, [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("dlgVerificationFichiers") && w->isVisible())
+                        test::saveScreenshot(w, test::screenshotDir(),
+                                             QStringLiteral("verification-apres-interruption"));
+            });
         QVERIFY(!verifieApresInterruption(dir.path()));
         QVERIFY(test::damagePage(dir.filePath(QStringLiteral("Qualite.ABS")),
                                  QStringLiteral("NonConformite_IDX_ORDONNANCIER")));
