@@ -1,4 +1,4 @@
-// olmu-bench [--sizes 1000,10000,100000] [--keep]
+// olmu-bench [--sizes 1000,10000,100000] [--million] [--keep] [--help]
 //
 // Generates registers of non-conformities (1 to 3 steps each, the delivered
 // services, stages, points, descriptions, decisions, items and drugs, dates
@@ -26,6 +26,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
@@ -35,8 +37,10 @@
 #include <QTextStream>
 
 #include <sqlite3.h>
+#include <xlsxwriter.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #ifdef Q_OS_WIN
@@ -341,6 +345,88 @@ void dumpCsv(Raw &raw, const QByteArray &sql, const QList<QByteArray> &binds, co
     std::fclose(f);
 }
 
+// The floor of the exports: a bare libxlsxwriter loop writing the rows of
+// the query as the program formats them (thin borders, dates as dates,
+// numbers as numbers, empty cells left out), streamed to disk.
+void xlsxNu(Raw &raw, const QByteArray &sql, const QList<QByteArray> &binds, const QString &file)
+{
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *wb = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Non-conformités");
+    lxw_format *cellule = workbook_add_format(wb);
+    format_set_border(cellule, LXW_BORDER_THIN);
+    lxw_format *date = workbook_add_format(wb);
+    format_set_border(date, LXW_BORDER_THIN);
+    format_set_num_format(date, "dd/mm/yyyy");
+    lxw_format *titre = workbook_add_format(wb);
+    format_set_border(titre, LXW_BORDER_THIN);
+    format_set_bold(titre);
+    lxw_row_t row = 1;
+    int cols = 0;
+    raw.step(sql, binds, [&](sqlite3_stmt *st) {
+        cols = sqlite3_column_count(st);
+        if (row == 1) {
+            for (int c = 0; c < cols; ++c)
+                worksheet_write_string(ws, 0, lxw_col_t(c), sqlite3_column_name(st, c), titre);
+            worksheet_freeze_panes(ws, 1, 0);
+        }
+        for (int c = 0; c < cols; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+            case SQLITE_FLOAT:
+                worksheet_write_number(ws, row, lxw_col_t(c), sqlite3_column_double(st, c), cellule);
+                break;
+            default: {
+                const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, c));
+                const int n = sqlite3_column_bytes(st, c);
+                if (n == 0)
+                    break;
+                if (n == 10 && t[4] == '-' && t[7] == '-') {
+                    lxw_datetime dt = {std::atoi(t), std::atoi(t + 5), std::atoi(t + 8), 0, 0, 0.0};
+                    worksheet_write_datetime(ws, row, lxw_col_t(c), &dt, date);
+                } else {
+                    worksheet_write_string(ws, row, lxw_col_t(c), t, cellule);
+                }
+            }
+            }
+        }
+        ++row;
+    });
+    for (int c = 0; c < cols; ++c)
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), 20, nullptr);
+    workbook_close(wb);
+}
+
+// The floor of the printed lists: a bare QPdfWriter loop painting the rows
+// of the query, four columns, one line each, a new page when one is full.
+void pdfNu(Raw &raw, const QByteArray &sql, const QList<QByteArray> &binds, const QString &file)
+{
+    QPdfWriter pdf(file);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setResolution(300);
+    QPainter p(&pdf);
+    p.setFont(QFont(QStringLiteral("Tahoma"), 9));
+    const int hauteur = p.fontMetrics().height();
+    const int largeur = p.viewport().width();
+    const int bas = p.viewport().height() - 2 * hauteur;
+    int y = hauteur;
+    raw.step(sql, binds, [&](sqlite3_stmt *st) {
+        if (y > bas) {
+            pdf.newPage();
+            y = hauteur;
+        }
+        const int cols = sqlite3_column_count(st);
+        for (int c = 0; c < cols; ++c)
+            p.drawText(QRect(c * largeur / cols, y, largeur / cols, hauteur), Qt::AlignLeft,
+                       QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c))));
+        y += hauteur;
+    });
+    p.end();
+}
+
 // olmu-cli run in this process, through its own dispatcher.
 int commande(const QStringList &args)
 {
@@ -396,12 +482,26 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
         [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("open")}); },
         [&] { compteTables(false); }, 3);
 
-    // The same, against the counting plus the quick check: the part of the
-    // time that the checks take.
+    // With --verify, against the counting plus the quick check: the part of
+    // the time that the checks take (the opening itself no longer runs them).
     mesure(
-        QStringLiteral("olmu-cli open (contre comptage + vérification rapide)"), n,
-        [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("open")}); },
+        QStringLiteral("olmu-cli open --verify (contre comptage + vérification rapide)"), n,
+        [&] {
+            commande({QStringLiteral("--data"), dir, QStringLiteral("open"),
+                      QStringLiteral("--verify")});
+        },
         [&] { compteTables(true); }, 3);
+    // olmu-cli check: integrity_check of both files, against the same pragma.
+    mesure(
+        QStringLiteral("olmu-cli check (contre integrity_check)"), n,
+        [&] { commande({QStringLiteral("--data"), dir, QStringLiteral("check")}); },
+        [&] {
+            for (const QString &file : {main, qualiteBrut}) {
+                Raw r(file);
+                r.step("pragma integrity_check(10)");
+            }
+        },
+        3);
 
     // olmu-cli cost reads the main file only: the register's size must not
     // show. Its other side is the same command on the delivered files.
@@ -576,6 +676,18 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
                                           QDir(dir).filePath(QStringLiteral("liste.pdf")));
             },
             [&] { raw.step(requeteListe, bornesListe); });
+        mesure(
+            QStringLiteral("Liste d'une période (PDF / boucle QPdfWriter nue)"), int(lignes),
+            [&] {
+                const auto liste = chargeListePeriode(dm.dbQualite(), periode);
+                if (liste)
+                    report::writeDocument(listeNonConformites(*liste, QDate(2026, 12, 14)),
+                                          QDir(dir).filePath(QStringLiteral("liste.pdf")));
+            },
+            [&] {
+                pdfNu(raw, requeteListe, bornesListe,
+                      QDir(rawDir).filePath(QStringLiteral("liste.pdf")));
+            });
     }
 
     TableAnalyse table;
@@ -589,6 +701,19 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
             CalculePivot(table, DispositionParDefaut(table));
         },
         [&] { raw.step(RequeteAnalyse()); }, 3);
+    // The default pivot (count per service) against the single GROUP BY that
+    // answers it.
+    mesure(
+        QStringLiteral("Table d'analyse + pivot par défaut (contre GROUP BY)"), n,
+        [&] {
+            table.remplit(qualite);
+            CalculePivot(table, DispositionParDefaut(table));
+        },
+        [&] {
+            raw.step("select SE_NOM, count(*) from NonConformite left join Service on "
+                     "SE_COMPTEUR = NC_SERVICE group by 1");
+        },
+        3);
     DispositionPivot deuxAxes = DispositionParDefaut(table);
     deuxAxes.colonnes = {*ChampParNom(table, QStringLiteral("DATE:annee")), ChampPivot::mesures()};
     mesure(
@@ -689,6 +814,17 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
         [&] {
             dumpCsv(raw, RequeteExport(DocumentExport::Detail), bornes,
                     QDir(rawDir).filePath(QStringLiteral("detail.csv")));
+        });
+    mesure(
+        QStringLiteral("Export détaillé (.xlsx / boucle libxlsxwriter nue)"), n,
+        [&] {
+            ExporteNonConformites(dm.dbQualite(), DocumentExport::Detail, QDate(2021, 1, 1),
+                                  QDate(2025, 12, 31),
+                                  QDir(dir).filePath(QStringLiteral("detail.xlsx")));
+        },
+        [&] {
+            xlsxNu(raw, RequeteExport(DocumentExport::Detail), bornes,
+                   QDir(rawDir).filePath(QStringLiteral("detail.xlsx")));
         });
 
     // Every open period, first compute (no count yet), then again.
@@ -858,12 +994,29 @@ int main(int argc, char **argv)
     bool keep = false;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--help") || args.at(i) == QLatin1String("-h")) {
+            std::fputs("Usage : olmu-bench [--sizes 1000,10000,100000] [--million] [--keep]\n"
+                       "  --sizes N,N,...  tailles des registres générés (non-conformités)\n"
+                       "  --million        ajoute un registre de 1 000 000 non-conformités\n"
+                       "  --keep           garde le dossier temporaire (son nom est écrit)\n"
+                       "  --help           cette aide\n"
+                       "Le tableau (Markdown) va sur la sortie standard, l'avancement sur la\n"
+                       "sortie d'erreur. À lancer avec QT_QPA_PLATFORM=offscreen.\n",
+                       stdout);
+            return 0;
+        }
         if (args.at(i) == QLatin1String("--sizes") && i + 1 < args.size()) {
             sizes.clear();
             for (const QString &s : args.at(++i).split(QLatin1Char(',')))
                 sizes.append(s.toInt());
+        } else if (args.at(i) == QLatin1String("--million")) {
+            if (!sizes.contains(1000000))
+                sizes.append(1000000);
         } else if (args.at(i) == QLatin1String("--keep")) {
             keep = true;
+        } else {
+            std::fprintf(stderr, "Option inconnue : %s (olmu-bench --help)\n", qPrintable(args.at(i)));
+            return 1;
         }
     }
     QTemporaryDir tmp;

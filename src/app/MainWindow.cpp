@@ -8,6 +8,7 @@
 #include "app/ParametresPage.h"
 #include "app/RapportEcriture.h"
 #include "app/RemoteServices.h"
+#include "common/Background.h"
 #include "common/DeveloperKey.h"
 #include "common/HostTab.h"
 #include "common/Prompts.h"
@@ -17,6 +18,7 @@
 #include "register/NonConformitePage.h"
 #include "storage/DataTable.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Integrite.h"
 #include "storage/Sauvegardes.h"
 #include "storage/Settings.h"
 
@@ -25,6 +27,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -139,6 +142,87 @@ TfrmMain::TfrmMain(TdmdDatas *dm, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     qApp->removeEventFilter(this);
+    // A check still running is interrupted: it reads through a connection
+    // of its own, which must be closed before the files are.
+    if (m_verification) {
+        m_arretVerification->store(true);
+        m_verification->wait();
+    }
+}
+
+void TfrmMain::lanceVerification(bool instantane)
+{
+    if (m_verification)
+        return;
+    const QString dataDir = m_dm->dataDir();
+    const std::shared_ptr<std::atomic_bool> arret = m_arretVerification;
+    m_verification = runInBackground<storage::VerificationDemarrage>(
+        this,
+        [dataDir, instantane, arret] {
+            return storage::verifieEtSauvegarde(dataDir, instantane, arret.get());
+        },
+        [this](const storage::VerificationDemarrage &v) { traiteVerification(v); });
+}
+
+void TfrmMain::traiteVerification(const storage::VerificationDemarrage &verification)
+{
+    for (const storage::EtatFichier &etat : verification.endommages())
+        signaleEndommage(etat);
+    if (!verification.erreurSauvegarde.isEmpty())
+        prompts().information(this, verification.erreurSauvegarde, QStringLiteral("Olmu"));
+    emit verificationTerminee();
+}
+
+void TfrmMain::signaleEndommage(const storage::EtatFichier &etat)
+{
+    const QFileInfo info(etat.chemin);
+    const QString fileName = info.fileName();
+    const QString message = storage::messageEndommage(etat);
+    const QString latest = storage::derniereSauvegarde(m_dm->dataDir(), fileName);
+    auto reouvre = [&](QString *why) {
+        return fileName == QLatin1String(TdmdDatas::MainFileName) ? m_dm->OuvreBaseDonnees(why)
+                                                                   : m_dm->OuvreBaseQualite(why);
+    };
+    if (!latest.isEmpty()
+        && prompts().question(this,
+                              message
+                                  + QStringLiteral("\n\nVoulez-vous remettre en place cette "
+                                                   "sauvegarde maintenant ? Les saisies en cours "
+                                                   "sur ce fichier seront abandonnées."),
+                              QStringLiteral("Olmu"))) {
+        // The file is closed, replaced in one step, then opened again; its
+        // table objects reload and the windows bound to them follow.
+        m_dm->fermeFichier(fileName);
+        QString replaced, aside, why;
+        const bool restored
+            = storage::restaureSauvegarde(m_dm->dataDir(), latest, &replaced, &aside, &why);
+        QString reopenError;
+        const bool reopened = reouvre(&reopenError);
+        if (restored && reopened) {
+            prompts().information(this,
+                                  QStringLiteral("La sauvegarde « %1 » a été remise en place. Le "
+                                                 "fichier endommagé est conservé : « %2 ».")
+                                      .arg(QDir::toNativeSeparators(latest),
+                                           QDir::toNativeSeparators(aside)),
+                                  QStringLiteral("Olmu"));
+            return;
+        }
+        prompts().information(this, restored ? reopenError : why, QStringLiteral("Olmu"));
+        if (restored)
+            return;
+    } else {
+        prompts().information(this,
+                              message
+                                  + QStringLiteral("\n\nOlmu le garde ouvert en lecture seule : "
+                                                   "aucune saisie n'y sera enregistrée."),
+                              QStringLiteral("Olmu"));
+    }
+    // Not put back: nothing more is written to the damaged file.
+    m_dm->marqueEndommage(etat.chemin,
+                          QStringLiteral("Le fichier « %1 » est endommagé : Olmu l'ouvre en "
+                                         "lecture seule.")
+                              .arg(QDir::toNativeSeparators(etat.chemin)));
+    marqueLectureSeule(false);
 }
 
 std::unique_ptr<TfrmMain> TfrmMain::create(TdmdDatas *dm, const QString &settingsFile)
@@ -400,7 +484,7 @@ bool TfrmMain::FormCreate(QString *error)
     m_rapport = new RapportEcriture(m_dm, this);
     buildPages();
     if (m_dm->lectureSeule())
-        marqueLectureSeule();
+        marqueLectureSeule(true);
     brancheServicesDistants(this);
     m_pgcMain->setCurrentIndex(0);
     m_pgcPresentation->setCurrentIndex(0);
@@ -410,13 +494,19 @@ bool TfrmMain::FormCreate(QString *error)
     return true;
 }
 
-void TfrmMain::marqueLectureSeule()
+void TfrmMain::marqueLectureSeule(bool annonce)
 {
     // Said once, at start; then the mark stays in sight, top right of the
     // tabs and in the title.
-    prompts().information(nullptr, m_dm->messagesLectureSeule().join(QStringLiteral("\n\n")),
-                          QStringLiteral("Olmu"));
+    if (annonce)
+        prompts().information(nullptr, m_dm->messagesLectureSeule().join(QStringLiteral("\n\n")),
+                              QStringLiteral("Olmu"));
     setWindowTitle(QStringLiteral("Olmu - lecture seule"));
+    if (auto *shown = qobject_cast<QLabel *>(m_pgcMain->cornerWidget(Qt::TopRightCorner));
+        shown && shown->objectName() == QLatin1String("labLectureSeule")) {
+        shown->setToolTip(m_dm->messagesLectureSeule().join(QStringLiteral("\n\n")));
+        return;
+    }
     auto *mark = new QLabel(QStringLiteral("  Lecture seule  "), m_pgcMain);
     mark->setObjectName(QStringLiteral("labLectureSeule"));
     mark->setToolTip(m_dm->messagesLectureSeule().join(QStringLiteral("\n\n")));

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <atomic>
 #include <memory>
 
 class QCheckBox;
@@ -11,9 +13,15 @@ class QProgressBar;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
+class QThread;
 class QToolButton;
 
 namespace olmu {
+
+namespace storage {
+struct EtatFichier;
+struct VerificationDemarrage;
+} // namespace storage
 
 class TdmdDatas;
 class IdentificationPage;
@@ -54,6 +62,13 @@ public:
     // Brings the window (and the dialog open over it, if any) to the front.
     void activeFenetre();
 
+    // Once the window shows: both files are checked on a thread of their own
+    // (the full quick check, kept off the opening), then, with `instantane`,
+    // the day's snapshot is taken of each sound file that has none yet. A
+    // damaged file is said and its latest backup offered; when it is not put
+    // back, the file is only read from then on. Emits verificationTerminee().
+    void lanceVerification(bool instantane);
+
     // Developer mode, set by Ctrl+Alt+Z until the program ends.
     bool developpement() const { return vfDeveloppement; }
     void setDeveloppement();
@@ -85,6 +100,10 @@ public:
     // "Version 3.0.4.11 - <release>"
     static QString versionText();
 
+signals:
+    // The check started by lanceVerification() has ended and been answered.
+    void verificationTerminee();
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,8 +116,13 @@ private:
     void buildPages();
     bool openDatabases(QString *error);
     void imgLogoDblClick();
-    // Files that cannot be written: says so once and marks the window.
-    void marqueLectureSeule();
+    // Files that cannot be written: says so once (`annonce`) and marks the
+    // window.
+    void marqueLectureSeule(bool annonce);
+    void traiteVerification(const storage::VerificationDemarrage &verification);
+    // A file found damaged after the window shows: offers its latest backup
+    // (the file is closed, replaced and opened again), or keeps it read-only.
+    void signaleEndommage(const storage::EtatFichier &etat);
 
     TdmdDatas *m_dm;
     QString m_settingsFile;
@@ -130,6 +154,9 @@ private:
     CalculPage *m_calcul = nullptr;
     NonConformitePage *m_nonConformite = nullptr;
     bool m_filesOpen = false; // the pages can be built
+    std::shared_ptr<std::atomic_bool> m_arretVerification
+        = std::make_shared<std::atomic_bool>(false);
+    QPointer<QThread> m_verification;
 };
 
 } // namespace olmu

@@ -44,18 +44,24 @@ SingleInstance::SingleInstance(const QString &programDir, QObject *parent)
     // two users of one shared program folder do not both open them. It is
     // freed by the system when its owner ends, even after a crash (the
     // owner's process id is checked).
-    m_lock = std::make_unique<QLockFile>(
-        QDir(programDir).filePath(QString::fromLatin1(storage::NomFichierVerrou)));
+    // A lock file still there when the lock is taken was left by a copy
+    // that did not end cleanly.
+    const QString lockPath
+        = QDir(programDir).filePath(QString::fromLatin1(storage::NomFichierVerrou));
+    bool left = QFileInfo::exists(lockPath);
+    m_lock = std::make_unique<QLockFile>(lockPath);
     m_lock->setStaleLockTime(0);
     m_primary = m_lock->tryLock(0);
     if (!m_primary && m_lock->error() == QLockFile::PermissionError) {
         // A folder that cannot be written: the guard falls back to one
         // copy per user.
-        m_lock = std::make_unique<QLockFile>(
-            QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")));
+        const QString userLock = QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock"));
+        left = QFileInfo::exists(userLock);
+        m_lock = std::make_unique<QLockFile>(userLock);
         m_lock->setStaleLockTime(0);
         m_primary = m_lock->tryLock(0);
     }
+    m_precedenteInterrompue = m_primary && left;
     if (m_primary)
         listen();
 }

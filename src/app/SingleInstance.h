@@ -31,6 +31,10 @@ public:
     // Asks the running copy to come to the front. False when it could not be
     // reached.
     bool activateRunning(int timeoutMs = 3000) const;
+    // True when this copy took over a lock left by a copy that ended without
+    // removing it (killed, crashed, machine switched off): its files may
+    // have been left half written, and are checked before they are opened.
+    bool precedenteInterrompue() const { return m_precedenteInterrompue; }
 
     // Name of the local socket of a program folder for the current user.
     static QString serverName(const QString &programDir);
@@ -46,6 +50,7 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     bool m_primary = false;
+    bool m_precedenteInterrompue = false;
 };
 
 } // namespace olmu

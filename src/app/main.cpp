@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/ScreenKeys.h"
 #include "app/SingleInstance.h"
+#include "app/VerificationDemarrage.h"
 #include "common/Prompts.h"
 #include "report/IniSettingsStore.h"
 #include "report/ReportRender.h"
@@ -85,6 +86,10 @@ int main(int argc, char **argv)
     dm.setDataDir(dataDir);
     // Copies that a killed backup or restore left unfinished are removed.
     olmu::storage::nettoieCopiesInachevees(dm.dataDir());
+    // The previous run did not end cleanly: the files are checked before
+    // they are opened; a damaged one is refused and its backup offered.
+    if (instance->precedenteInterrompue() && olmu::verifieApresInterruption(dm.dataDir()))
+        dm.setVerificationAOuverture(true);
 
     // The clipboard receives the path of each file opened; on a missing
     // file the message has been shown and the program ends here.
@@ -94,14 +99,13 @@ int main(int argc, char **argv)
     QObject::connect(instance.get(), &olmu::SingleInstance::activationRequested, frmMain.get(),
                      &olmu::TfrmMain::activeFenetre);
 
-    // The first start of each day keeps a copy of both files (not of files
-    // opened read-only: the start has said they cannot be written).
-    QString backupError;
-    if (!dm.lectureSeule() && !dm.sauvegarde(true, nullptr, &backupError))
-        olmu::prompts().information(frmMain.get(), backupError, QStringLiteral("Olmu"));
-
     olmu::ScreenKeys::install();
     frmMain->show();
+    // Once the window shows, both files are checked on a thread of their
+    // own; the first start of each day then keeps a copy of each sound file
+    // (not of files opened read-only: the start has said they cannot be
+    // written).
+    frmMain->lanceVerification(!dm.lectureSeule());
     const int rc = app.exec();
     // "Relancer" after an update: the new program starts once this one has
     // let go of its window, its files and its single-instance guard.

@@ -49,6 +49,7 @@ int runCriticality(Context &ctx); // olmu-cli criticality [--gravity G] [--perio
 // olmu-cli where [--json]: the data folder (chosen by `choix`), the settings
 // file, the backup folder (dm is null; nothing is created)
 int runWhere(Context &ctx, storage::OrigineDonnees choix);
+int runCheck(Context &ctx); // olmu-cli check [--json] (dm is null: reads both files itself)
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

@@ -22,6 +22,7 @@ constexpr Command Commands[] = {
     {"compare", OwnOptions, false}, {"sensitivity", OwnOptions, false},
     {"rates", 0, true}, {"pareto", OwnOptions, false}, {"criticality", OwnOptions, false},
     {"where", 0, true},
+    {"check", 0, true},
 };
 
 // Flags a command with a fixed number of arguments takes besides --json.
@@ -82,6 +83,9 @@ QString usage()
                           "        olmu-cli [--data DOSSIER] where [--json]\n"
                           "        olmu-cli --help\n"
                           "        olmu-cli --version\n");
+                          "        olmu-cli [--data DOSSIER] check [--json]\n"
+                          "        (toute commande qui ouvre les fichiers : --verify les vérifie d'abord)\n"
+                          "        olmu-cli --help\n");
 }
 
 namespace {
@@ -117,6 +121,8 @@ CliArgs readOwnOptions(const QStringList &args, const QString &command)
             r.help = true;
         } else if (a == QLatin1String("--version")) {
             r.version = true;
+        } else if (a == QLatin1String("--verify")) {
+            r.verify = true;
         } else if (a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="))) {
             QString value;
             if (a == QLatin1String("--data")) {
@@ -180,6 +186,8 @@ CliArgs lisArguments(const QStringList &args)
             r.version = true;
         } else if (a == QLatin1String("--json")) {
             r.json = true;
+        } else if (a == QLatin1String("--verify")) {
+            r.verify = true;
         } else if (a == QLatin1String("--data") || a.startsWith(QLatin1String("--data="))) {
             QString value;
             if (a == QLatin1String("--data")) {

@@ -20,6 +20,7 @@ struct CliArgs
     QString command; // "open", "cost", "periods", "backup", "restore"
     QStringList arguments; // the command's own arguments (ID, FILE)
     bool json = false;
+    bool verify = false; // --verify: the quick check of each file at its opening
     QStringList options; // flags of the command's own ("--detail"), handed to it
     QString error; // French; empty when the line is valid
 

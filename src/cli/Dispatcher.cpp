@@ -49,6 +49,7 @@ const Entry Commands[] = {
     {"rates", runRates, Quality, {&TdmdDatas::tblPeriodeQualite}},
     {"pareto", runPareto, Quality, {}},
     {"criticality", runCriticality, Quality, {}},
+    {"check", runCheck, None, {}},
 };
 
 // Opens what `entry` needs; false with the message in `error`.
@@ -132,6 +133,7 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
         const std::unique_ptr<QLockFile> running = storage::verrouilleCommande(dataDir);
         TdmdDatas dm;
         dm.setDataDir(dataDir);
+        dm.setVerificationAOuverture(line.verify);
         QString error;
         if (!openFor(*entry, dm, &error)) {
             err << error << '\n';

@@ -73,7 +73,7 @@ int runExport(Context &ctx)
         ctx.err << r.erreur << '\n';
         return 1;
     }
-    ctx.out << MessageFinExport(r.lignes, out) << '\n';
+    ctx.out << MessageFinExport(r.lignes, out, r.feuilles) << '\n';
     return 0;
 }
 

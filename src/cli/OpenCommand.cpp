@@ -1,7 +1,12 @@
 // olmu-cli open: lists the tables of both files with their row counts.
 #include "cli/Cli.h"
+#include "storage/Sauvegardes.h"
+#include "storage/SqliteFile.h"
 
+#include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <algorithm>
 
 namespace olmu::cli {
@@ -24,28 +29,44 @@ QStringList tablesOf(QSqlDatabase db)
     return tables;
 }
 
-void printFile(QTextStream &out, const QString &file, QSqlDatabase db)
+// False, the reason printed on `err`, when a table cannot be counted (a
+// damaged file is named as such, with its latest backup).
+bool printFile(Context &ctx, const QString &file, QSqlDatabase db)
 {
-    out << file << '\n';
+    ctx.out << file << '\n';
     for (const QString &table : tablesOf(db)) {
         // The name comes from the file's own catalogue; an identifier
         // cannot be bound, so it is quoted.
         QString quoted = table;
         quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         QSqlQuery q(db);
-        qint64 count = 0;
-        if (q.exec(QStringLiteral("select count(*) from \"%1\"").arg(quoted)) && q.next())
-            count = q.value(0).toLongLong();
-        out << "  " << table << " : " << count << '\n';
+        if (!q.exec(QStringLiteral("select count(*) from \"%1\"").arg(quoted)) || !q.next()) {
+            const QSqlError e = q.lastError();
+            const int code = e.nativeErrorCode().toInt() & 0xff;
+            const QString path = db.databaseName();
+            if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+                ctx.err << storage::messageFichierEndommage(
+                               path, storage::derniereSauvegarde(ctx.dataDir, file))
+                        << "\nDétail : " << e.databaseText() << '\n';
+            else
+                ctx.err << "La table " << table << " du fichier « "
+                        << QDir::toNativeSeparators(path) << " » ne peut pas être lue : "
+                        << e.text() << '\n';
+            return false;
+        }
+        ctx.out << "  " << table << " : " << q.value(0).toLongLong() << '\n';
     }
+    return true;
 }
 
 } // namespace
 
 int runOpen(Context &ctx)
 {
-    printFile(ctx.out, QString::fromLatin1(TdmdDatas::MainFileName), ctx.dm->dbMain());
-    printFile(ctx.out, QString::fromLatin1(TdmdDatas::QualityFileName), ctx.dm->dbQualite());
+    if (!printFile(ctx, QString::fromLatin1(TdmdDatas::MainFileName), ctx.dm->dbMain()))
+        return 1;
+    if (!printFile(ctx, QString::fromLatin1(TdmdDatas::QualityFileName), ctx.dm->dbQualite()))
+        return 1;
     return 0;
 }
 

@@ -71,15 +71,19 @@ void BarreExport::btnExporterClick()
     progression.show();
     QApplication::processEvents();
     const ResultatExport r = ExporteNonConformites(
-        m_dm->dbQualite(), document, debut.toDate(), fin.toDate(), fichier, [&](int lignes) {
+        m_dm->dbQualite(), document, debut.toDate(), fin.toDate(), fichier,
+        [&](int lignes, int feuille) {
             progression.setLabelText(
-                QStringLiteral("Exportation en cours... (%1 lignes)").arg(lignes));
+                feuille > 1 ? QStringLiteral("Exportation en cours... (%1 lignes, feuille %2)")
+                                  .arg(lignes)
+                                  .arg(feuille)
+                            : QStringLiteral("Exportation en cours... (%1 lignes)").arg(lignes));
             QApplication::processEvents();
             return true;
         });
     progression.close();
     QApplication::restoreOverrideCursor();
-    prompts().information(this, r.ok ? MessageFinExport(r.lignes, fichier) : r.erreur);
+    prompts().information(this, r.ok ? MessageFinExport(r.lignes, fichier, r.feuilles) : r.erreur);
 }
 
 } // namespace olmu

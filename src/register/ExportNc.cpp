@@ -6,6 +6,7 @@
 #include "report/ClasseurXlsx.h"
 
 #include <QDir>
+#include <QLocale>
 
 #include <cmath>
 
@@ -168,7 +169,8 @@ QStringList TitresExport(DocumentExport document)
 
 ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExport document,
                                      const QDate &debut, const QDate &fin, const QString &fichier,
-                                     const ProgressionExport &progression)
+                                     const ProgressionExport &progression,
+                                     int lignesParFeuille)
 {
     ResultatExport r;
     const bool liste = document == DocumentExport::Liste;
@@ -184,13 +186,15 @@ ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExpo
     lecture.lieTexte(2, fin.toString(Qt::ISODate));
 
     ClasseurXlsx classeur;
+    if (lignesParFeuille > 0)
+        classeur.setLignesParFeuille(lignesParFeuille);
     if (!classeur.ouvre(fichier, QStringLiteral("Non-conformités"), TitresExport(document),
                         &r.erreur))
         return r;
     while (lecture.suivante()) {
         for (int c = 0; c < nbColonnes; ++c) {
             if (lecture.estNul(c))
-                continue; // an empty bordered cell
+                continue; // an empty cell is not written
             int n = 0;
             switch (colonnes[c].genre) {
             case Entier:
@@ -212,7 +216,8 @@ ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExpo
             }
         }
         classeur.finLigne();
-        if (progression && classeur.lignes() % 500 == 0 && !progression(classeur.lignes())) {
+        if (progression && classeur.lignes() % 500 == 0
+            && !progression(classeur.lignes(), classeur.feuilles())) {
             r.erreur = QStringLiteral("Exportation interrompue.");
             return r; // the classeur removes its partial file
         }
@@ -222,6 +227,7 @@ ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExpo
         return r;
     }
     r.lignes = classeur.lignes();
+    r.feuilles = classeur.feuilles();
     if (!classeur.ferme(&r.erreur))
         return r;
     r.ok = true;
@@ -269,11 +275,17 @@ QByteArray RequeteExport(DocumentExport document)
     return document == DocumentExport::Liste ? sqlListe() : sqlDetail();
 }
 
-QString MessageFinExport(int lignes, const QString &fichier)
+QString MessageFinExport(int lignes, const QString &fichier, int feuilles)
 {
-    return QStringLiteral("Exportation terminée : %1 ligne(s) exportée(s) dans le fichier\n%2")
-        .arg(lignes)
-        .arg(QDir::toNativeSeparators(fichier));
+    QString text = QStringLiteral("Exportation terminée : %1 ligne(s) exportée(s) dans le fichier\n%2")
+                       .arg(lignes)
+                       .arg(QDir::toNativeSeparators(fichier));
+    if (feuilles > 1)
+        text += QStringLiteral("\nLes lignes occupent %1 feuilles : une feuille en contient au plus "
+                               "%2, après la ligne de titres.")
+                    .arg(feuilles)
+                    .arg(QLocale(QLocale::French).toString(ClasseurXlsx::LignesParFeuilleMax - 1));
+    return text;
 }
 
 } // namespace olmu

@@ -30,18 +30,23 @@ struct ResultatExport
 {
     bool ok = false;
     int lignes = 0; // data rows written
+    int feuilles = 1; // sheets of the workbook (a sheet holds at most 1 048 575 rows)
     QString erreur; // French message when not ok
 };
 
-// Called every few hundred rows with the number written; returning false
-// stops the export (nothing is written then).
-using ProgressionExport = std::function<bool(int lignes)>;
+// Called every few hundred rows with the number written and the sheet being
+// written (from 1); returning false stops the export (nothing is written
+// then).
+using ProgressionExport = std::function<bool(int lignes, int feuille)>;
 
 // Writes the non-conformities dated within [debut, fin] (both included) to
 // `fichier`. A period without any still gives a workbook with its titles.
+// Rows beyond a sheet (`lignesParFeuille`, its title row included; 0: the
+// format's limit) go on in further sheets, each with the title row.
 ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExport document,
                                      const QDate &debut, const QDate &fin, const QString &fichier,
-                                     const ProgressionExport &progression = {});
+                                     const ProgressionExport &progression = {},
+                                     int lignesParFeuille = 0);
 
 // The query of a document, its two "?" the period's bounds as ISO dates.
 QByteArray RequeteExport(DocumentExport document);
@@ -50,7 +55,8 @@ struct GrillePivot;
 // Writes the analysis grid as shown: headings in bold, values as numbers.
 ResultatExport ExporteGrille(const GrillePivot &grille, const QString &fichier);
 
-// The message shown when an export is done.
-QString MessageFinExport(int lignes, const QString &fichier);
+// The message shown when an export is done (naming the sheets when there
+// are several).
+QString MessageFinExport(int lignes, const QString &fichier, int feuilles = 1);
 
 } // namespace olmu

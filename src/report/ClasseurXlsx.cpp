@@ -73,7 +73,12 @@ bool utf8Valide(const char *s, int n)
 struct ClasseurXlsx::Private
 {
     lxw_workbook *workbook = nullptr;
-    lxw_worksheet *sheet = nullptr;
+    lxw_worksheet *sheet = nullptr; // the sheet being written
+    QList<lxw_worksheet *> sheets; // every sheet, in order
+    QString sheetName; // the first sheet's; the next ones add " (2)", ...
+    QStringList titles;
+    int lignesParFeuille = LignesParFeuilleMax;
+    bool sheetFull = false; // the next row starts a further sheet
     lxw_format *cellule = nullptr; // thin border
     lxw_format *titre = nullptr; // bold, thin border
     lxw_format *date = nullptr; // dd/mm/yyyy, thin border
@@ -83,7 +88,6 @@ struct ClasseurXlsx::Private
     std::unique_ptr<storage::FichierSortie> sortie; // the temporary file, renamed when complete
     QByteArray tmpDir; // kept alive while the workbook is open
     QVector<int> widths; // characters
-    QVector<bool> written; // cells of the current row already written
     int columns = 0;
     bool grille = true; // a grid: a fixed set of columns, every cell bordered
     lxw_row_t row = 1; // next data row (0 holds a grid's titles)
@@ -95,17 +99,42 @@ struct ClasseurXlsx::Private
         if (column >= 0 && column < widths.size() && chars > widths[column])
             widths[column] = chars;
     }
+    // Adds a sheet named after the first one ("Nom (2)" for the second), with
+    // a grid's title row, frozen.
+    void ajouteFeuille()
+    {
+        QString name = sheetName;
+        if (!sheets.isEmpty()) {
+            const QString suffix = QStringLiteral(" (%1)").arg(sheets.size() + 1);
+            name = sheetName.left(31 - int(suffix.size())).trimmed() + suffix;
+        }
+        sheet = workbook_add_worksheet(workbook, name.toUtf8().constData());
+        if (!sheet) {
+            failed = true;
+            return;
+        }
+        sheets.append(sheet);
+        sheetFull = false;
+        row = grille ? 1 : 0;
+        if (!grille)
+            return;
+        for (int c = 0; c < columns; ++c) {
+            const QByteArray utf8 = titles.at(c).toUtf8();
+            verifie(worksheet_write_string(sheet, 0, lxw_col_t(c), utf8.constData(), titre));
+        }
+        worksheet_freeze_panes(sheet, 1, 0);
+    }
     bool prend(int column)
     {
+        if (sheetFull)
+            ajouteFeuille();
         if (!sheet || column < 0 || (grille && column >= columns))
             return false;
         if (column >= columns) {
             // A document's tables have their own columns: the sheet widens.
             columns = column + 1;
             widths.resize(columns);
-            written.resize(columns);
         }
-        written[column] = true;
         return true;
     }
     void verifie(lxw_error e)
@@ -155,7 +184,7 @@ bool ClasseurXlsx::ouvre(const QString &fileName, const QString &sheetName,
         name.replace(c, QLatin1Char(' '));
     if (name.trimmed().isEmpty())
         name = QStringLiteral("Feuille");
-    d->sheet = workbook_add_worksheet(d->workbook, name.toUtf8().constData());
+    d->sheetName = name;
     // A document's data cells carry no border: only a grid's do.
     const uint8_t bord = d->grille ? LXW_BORDER_THIN : LXW_BORDER_NONE;
     if (d->grille) {
@@ -175,22 +204,26 @@ bool ClasseurXlsx::ouvre(const QString &fileName, const QString &sheetName,
     format_set_bold(d->entete);
     format_set_bg_color(d->entete, 0xF0F0F0);
     format_set_border(d->entete, LXW_BORDER_THIN);
-    if (!d->grille) {
-        d->row = 0;
-        return true;
-    }
-
-    d->columns = int(titles.size());
-    d->widths.fill(0, d->columns);
-    d->written.fill(false, d->columns);
-    for (int c = 0; c < d->columns; ++c) {
-        const QByteArray utf8 = titles.at(c).toUtf8();
-        d->verifie(worksheet_write_string(d->sheet, 0, lxw_col_t(c), utf8.constData(), d->titre));
+    if (d->grille) {
+        d->titles = titles;
+        d->columns = int(titles.size());
+        d->widths.fill(0, d->columns);
         // Bold letters are a little wider.
-        d->mesure(c, int(titles.at(c).size()) + 1);
+        for (int c = 0; c < d->columns; ++c)
+            d->mesure(c, int(titles.at(c).size()) + 1);
     }
-    worksheet_freeze_panes(d->sheet, 1, 0);
-    return true;
+    d->ajouteFeuille();
+    return d->sheet != nullptr;
+}
+
+void ClasseurXlsx::setLignesParFeuille(int lignes)
+{
+    d->lignesParFeuille = qBound(2, lignes, LignesParFeuilleMax);
+}
+
+int ClasseurXlsx::feuilles() const
+{
+    return int(d->sheets.size());
 }
 
 void ClasseurXlsx::texte(int column, const QString &text)
@@ -201,12 +234,8 @@ void ClasseurXlsx::texte(int column, const QString &text)
 
 void ClasseurXlsx::texteUtf8(int column, const char *utf8, int length)
 {
-    if (!d->prend(column))
-        return;
-    if (length <= 0) {
-        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->cellule));
-        return;
-    }
+    if (length <= 0 || !d->prend(column))
+        return; // an empty cell is not written
     QByteArray copy;
     if (!utf8Valide(utf8, length)) {
         // Bytes that are not UTF-8 (a file edited by another tool) would
@@ -247,12 +276,8 @@ void ClasseurXlsx::entier(int column, qint64 value)
 
 void ClasseurXlsx::nombre(int column, double value, int decimals)
 {
-    if (!d->prend(column))
-        return;
-    if (!std::isfinite(value)) {
-        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->cellule));
-        return;
-    }
+    if (!std::isfinite(value) || !d->prend(column))
+        return; // no number: the cell is not written
     lxw_format *format = decimals == 2 ? d->decimal2 : d->cellule;
     d->verifie(worksheet_write_number(d->sheet, d->row, lxw_col_t(column), value, format));
     d->mesure(column, int(QString::number(value, 'f', decimals < 0 ? 2 : decimals).size()) + 1);
@@ -260,12 +285,8 @@ void ClasseurXlsx::nombre(int column, double value, int decimals)
 
 void ClasseurXlsx::date(int column, const QDate &date)
 {
-    if (!d->prend(column))
-        return;
-    if (!date.isValid()) {
-        d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(column), d->cellule));
-        return;
-    }
+    if (!date.isValid() || !d->prend(column))
+        return; // no date: the cell is not written
     lxw_datetime dt = {date.year(), date.month(), date.day(), 0, 0, 0.0};
     d->verifie(worksheet_write_datetime(d->sheet, d->row, lxw_col_t(column), &dt, d->date));
     d->mesure(column, 10);
@@ -291,15 +312,16 @@ void ClasseurXlsx::gras(int column, const QString &text)
 
 void ClasseurXlsx::finLigne()
 {
+    if (d->sheetFull)
+        d->ajouteFeuille(); // a row left empty still takes its place
     if (!d->sheet)
         return;
-    for (int c = 0; c < d->columns; ++c) {
-        if (!d->written[c] && d->grille)
-            d->verifie(worksheet_write_blank(d->sheet, d->row, lxw_col_t(c), d->cellule));
-        d->written[c] = false;
-    }
     ++d->row;
     ++d->rows;
+    // The sheet is full: the next row goes to a further one, started only
+    // when there is one to write.
+    if (d->grille && int(d->row) >= d->lignesParFeuille)
+        d->sheetFull = true;
 }
 
 void ClasseurXlsx::entete(int column, const QString &text)
@@ -328,7 +350,8 @@ bool ClasseurXlsx::ferme(QString *error)
         const double width = d->grille
             ? qBound(LargeurMin, d->widths[c] + 2.0, LargeurMax)
             : qBound(LargeurMinEtat, d->widths[c] * 1.1 + 2.0, LargeurMaxEtat);
-        worksheet_set_column(d->sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+        for (lxw_worksheet *sheet : std::as_const(d->sheets))
+            worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
     }
     const lxw_error e = workbook_close(d->workbook);
     d->workbook = nullptr;

@@ -3,8 +3,10 @@
 // not grow with the rows; the file appears under its name only once
 // complete. Two presentations:
 //   - a grid (the register's exports): a title row in bold and frozen, then
-//     the data rows; every cell has a thin border, empty ones too; column
-//     widths follow the longest content;
+//     the data rows; every cell written has a thin border; an empty one is not
+//     written at all, so the file holds only real cells; column widths
+//     follow the longest content. A grid longer than a sheet continues on
+//     further sheets ("Non-conformités (2)", ...), each with the title row;
 //   - a printed document's tables (the reports): one after the other, each
 //     with an optional title line and a heading row (bold, grey, bordered),
 //     plain data cells, a blank row between tables.
@@ -21,6 +23,8 @@ class ClasseurXlsx
 {
 public:
     enum class Presentation { Grille, Etat };
+    // Rows a sheet holds at most, the title row included (the format's limit).
+    static constexpr int LignesParFeuilleMax = 1048576;
 
     ClasseurXlsx();
     ~ClasseurXlsx();
@@ -33,8 +37,12 @@ public:
     bool ouvre(const QString &fileName, const QString &sheet, const QStringList &titles,
                QString *error = nullptr, Presentation presentation = Presentation::Grille);
 
+    // Rows of a grid's sheet, its title row included, before the grid goes
+    // on in a further sheet (2 to LignesParFeuilleMax; set before ouvre()).
+    void setLignesParFeuille(int lignes);
+
     // Cells of the current data row, by column (0-based). A column left out
-    // of a row is written as an empty bordered cell.
+    // of a row, an empty text, an invalid date are not written.
     void texte(int column, const QString &text);
     // `utf8`: `length` bytes followed by a terminating zero.
     void texteUtf8(int column, const char *utf8, int length);
@@ -47,6 +55,7 @@ public:
     // Ends the current data row.
     void finLigne();
     int lignes() const; // data rows written so far
+    int feuilles() const; // sheets started so far (1 once open)
 
     // Sets the widths, closes the workbook and moves it to its name.
     bool ferme(QString *error = nullptr);

@@ -235,7 +235,8 @@ bool TdmdDatas::OuvreBaseDonnees(QString *error, Ouverture ouverture)
     }
     if (!openConnection(connection, mainFilePath(), error))
         return false;
-    const storage::UpgradeResult up = storage::upgradeMainFile(dbMain(), mainFilePath());
+    const storage::UpgradeResult up
+        = storage::upgradeMainFile(dbMain(), mainFilePath(), m_verification);
     m_echec = up.echec;
     if (!up.ok) {
         if (error)
@@ -271,7 +272,8 @@ bool TdmdDatas::OuvreBaseQualite(QString *error, Ouverture ouverture)
     }
     if (!openConnection(connection, qualityFilePath(), error))
         return false;
-    const storage::UpgradeResult up = storage::upgradeQualityFile(dbQualite(), qualityFilePath());
+    const storage::UpgradeResult up
+        = storage::upgradeQualityFile(dbQualite(), qualityFilePath(), m_verification);
     m_echec = up.echec;
     if (!up.ok) {
         if (error)
@@ -297,6 +299,15 @@ void TdmdDatas::detecteLectureSeule(const QList<DataTable *> &tables, const QSql
         m_lectureSeule.remove(path);
     for (DataTable *t : tables)
         t->setLectureSeule(refuse);
+}
+
+void TdmdDatas::marqueEndommage(const QString &path, const QString &message)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool principal = absolute == QFileInfo(mainFilePath()).absoluteFilePath();
+    for (DataTable *t : principal ? m_mainTables : m_qualityTables)
+        t->setLectureSeule(true);
+    m_lectureSeule.insert(principal ? mainFilePath() : qualityFilePath(), message);
 }
 
 bool TdmdDatas::ouvreTable(DataTable *table, QString *error)
@@ -334,6 +345,14 @@ QList<DataTable *> TdmdDatas::tablesEnSaisie() const
             pending << t;
     }
     return pending;
+}
+
+void TdmdDatas::fermeFichier(const QString &fileName)
+{
+    if (fileName == QLatin1String(MainFileName))
+        closeConnection(m_mainTables, QString::fromLatin1(MainConnection));
+    else if (fileName == QLatin1String(QualityFileName))
+        closeConnection(m_qualityTables, QString::fromLatin1(QualityConnection));
 }
 
 void TdmdDatas::closeAll()

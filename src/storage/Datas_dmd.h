@@ -58,6 +58,20 @@ public:
                     QString *error = nullptr);
     // Closes both connections and every table object.
     void closeAll();
+    // Closes one file ("Datas.ABS" or "Qualite.ABS") and its table objects,
+    // so that it can be replaced; OuvreBaseDonnees()/OuvreBaseQualite() open
+    // it again.
+    void fermeFichier(const QString &fileName);
+
+    // The full quick check of each file at its opening (olmu-cli --verify,
+    // a start after a run that did not end cleanly); otherwise the opening
+    // checks the header, the layout and the journal only, and the check runs
+    // apart (storage/Integrite.h). Off by default.
+    void setVerificationAOuverture(bool verifie) { m_verification = verifie; }
+    bool verificationAOuverture() const { return m_verification; }
+    // A file found damaged after its opening: its table objects refuse every
+    // change from now on, and `message` joins those of read-only files.
+    void marqueEndommage(const QString &path, const QString &message);
 
     // Files that cannot be written are opened read-only: their table objects
     // refuse every change. Detected at each opening (a read-only file, a
@@ -136,6 +150,7 @@ private:
     QList<DataTable *> m_mainTables;
     QList<DataTable *> m_qualityTables;
     bool m_lectureSeuleForcee = false;
+    bool m_verification = false;
     QMap<QString, QString> m_lectureSeule; // path -> message
 };
 

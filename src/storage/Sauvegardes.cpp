@@ -1,5 +1,7 @@
 #include "storage/Sauvegardes.h"
 
+#include "storage/Integrite.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -197,6 +199,19 @@ bool prendInstantane(const QString &dataDir, const QSqlDatabase &main, const QSq
     for (const auto &[fileName, db] : files) {
         if (seulementPremierDuJour && instantaneDuJour(dataDir, fileName, now.date()))
             continue;
+        // A damaged file is never copied: it would push a sound copy out of
+        // the backups.
+        const EtatFichier etat = verifieFichier(db.databaseName());
+        if (!etat.sain()) {
+            if (error && ok)
+                *error = etat.endommage()
+                    ? messageEndommage(etat)
+                    : QStringLiteral("Le fichier « %1 » n'a pas pu être vérifié : il n'a pas été "
+                                     "copié.\nDétail : %2")
+                          .arg(QDir::toNativeSeparators(etat.chemin), etat.detail);
+            ok = false;
+            continue;
+        }
         const QString target = nomSauvegarde(dataDir, fileName, GenreSauvegarde::Instantane, now);
         QString why;
         if (!copieEnLigne(db, target, &why)) {

@@ -57,7 +57,9 @@ bool instantaneDuJour(const QString &dataDir, const QString &fileName, const QDa
 
 // Takes a snapshot of both files through their open connections, then
 // prunes. With `seulementPremierDuJour`, does nothing for a file that already
-// has a snapshot of today. False (and `error`) when a copy fails.
+// has a snapshot of today. Each file is checked first (storage/Integrite.h):
+// a damaged one is not copied. False (and `error`) when a copy fails or a
+// file is refused.
 bool prendInstantane(const QString &dataDir, const QSqlDatabase &main, const QSqlDatabase &qualite,
                      bool seulementPremierDuJour, QStringList *written, QString *error);
 

@@ -405,7 +405,7 @@ int nativeCode(const QSqlError &e)
     return e.nativeErrorCode().toInt() & 0xff; // primary result code
 }
 
-UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type)
+UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type, bool verifie)
 {
     UpgradeResult result;
     const QString path = QFileInfo(filePath).absoluteFilePath();
@@ -477,14 +477,19 @@ UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type
         rollback();
         return fail(EchecOuverture::Invalide, invalide(), reason);
     }
-    const QString damage = verifieRapidement(db);
-    if (!damage.isEmpty()) {
+    // The quick check reads every page: it runs here only when asked for, or
+    // below before an upgrade writes anything (the program runs it after the
+    // window shows, and before each snapshot).
+    QString damage;
+    auto endommage = [&] {
         rollback();
         return fail(EchecOuverture::Endommage,
                     messageFichierEndommage(path,
                                             derniereSauvegarde(dataDir, QFileInfo(path).fileName())),
                     damage);
-    }
+    };
+    if (verifie && !(damage = verifieRapidement(db)).isEmpty())
+        return endommage();
 
     Checks checks {db};
     const QList<Change> changes
@@ -504,6 +509,9 @@ UpgradeResult upgrade(QSqlDatabase db, const QString &filePath, TypeFichier type
         rollback();
         return fail(EchecOuverture::LectureSeule, messageLectureSeule(path));
     }
+    // A damaged file is never upgraded.
+    if (!verifie && !(damage = verifieRapidement(db)).isEmpty())
+        return endommage();
 
     // The copy shows the file as it is under the lock, before any change:
     // nobody else can write while the lock is held, and nothing is written
@@ -551,14 +559,14 @@ QString UpgradeResult::texteComplet() const
     return error + QStringLiteral("\nDétail : ") + detail;
 }
 
-UpgradeResult upgradeMainFile(QSqlDatabase db, const QString &filePath)
+UpgradeResult upgradeMainFile(QSqlDatabase db, const QString &filePath, bool verifie)
 {
-    return upgrade(db, filePath, TypeFichier::Principal);
+    return upgrade(db, filePath, TypeFichier::Principal, verifie);
 }
 
-UpgradeResult upgradeQualityFile(QSqlDatabase db, const QString &filePath)
+UpgradeResult upgradeQualityFile(QSqlDatabase db, const QString &filePath, bool verifie)
 {
-    return upgrade(db, filePath, TypeFichier::Qualite);
+    return upgrade(db, filePath, TypeFichier::Qualite, verifie);
 }
 
 QString missingFileMessage(const QString &path)

@@ -5,7 +5,8 @@
 // all see one state of the file. Then:
 //   - a file that is not a database of the engine, or lacks the tables of its
 //     kind, is refused and left as it is;
-//   - a damaged file (quick check) is refused and left as it is;
+//   - a damaged file (quick check) is refused and left as it is: the check
+//     runs when asked for (`verifie`) and always before anything is written;
 //   - each step is guarded by its own check, whose errors are errors, so a
 //     second opening changes nothing;
 //   - only when something will change is a copy taken, with the engine's
@@ -51,12 +52,13 @@ struct UpgradeResult
 
 // Main file "Datas.ABS": creates Prevention, TypePrevention, PreventionDetail,
 // PersonnelDetail and ControleDetail when missing; hashes clear passwords.
-UpgradeResult upgradeMainFile(QSqlDatabase db, const QString &filePath);
+UpgradeResult upgradeMainFile(QSqlDatabase db, const QString &filePath, bool verifie = false);
 
 // Quality file "Qualite.ABS": Service index, the NC_MOLECULE, NC_POSOLOGIE and
 // NC_ANTICIPATION columns with their indexes, the Molecule table, and the
 // PE_TERMINEE column with its index.
-UpgradeResult upgradeQualityFile(QSqlDatabase db, const QString &filePath);
+UpgradeResult upgradeQualityFile(QSqlDatabase db, const QString &filePath,
+                                 bool verifie = false);
 
 // How long the opening waits for another program to release a file.
 inline constexpr int AttenteVerrouMs = 3000;

@@ -4,24 +4,32 @@
 // refused.
 #include "app/MainWindow.h"
 #include "app/SingleInstance.h"
+#include "app/VerificationDemarrage.h"
 #include "common/Prompts.h"
 #include "costing/CalculPage.h"
 #include "establishment/IdentificationPage.h"
 #include "storage/AdminGate.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Integrite.h"
+#include "storage/Sauvegardes.h"
 #include "storage/Settings.h"
 #include "support/FindChild.h"
+#include "support/Screenshot.h"
 #include "support/StorageTestUtil.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <sodium.h>
@@ -61,6 +69,20 @@ class TestStorageSafety : public QObject
         m_dm->setDataDir(m_dir.path());
         m_w = TfrmMain::create(m_dm.get(), ini());
         return m_w != nullptr;
+    }
+    // The delivered files with a snapshot of the quality file in the backup
+    // folder (its path, empty on failure), then the first page of the table
+    // or index `page` of the quality file damaged.
+    QString damagedQualityWithSnapshot(const QString &page)
+    {
+        const QString quality = m_dir.filePath(QStringLiteral("Qualite.ABS"));
+        const QString folder = m_dir.filePath(QStringLiteral("Sauvegardes"));
+        QDir(folder).removeRecursively();
+        const QString snapshot = QDir(folder).filePath(QStringLiteral("Qualite-20261213-080000.ABS"));
+        if (!test::copyDeliveredFiles(m_dir.path()) || !QDir().mkpath(folder)
+            || !QFile::copy(quality, snapshot) || !test::damagePage(quality, page))
+            return {};
+        return snapshot;
     }
 
 private slots:
@@ -247,7 +269,9 @@ private slots:
         QVERIFY(QFileInfo::exists(ini()));
     }
 
-    // A damaged file is refused at start, and its latest backup offered.
+    // A damaged file is refused at a start that checks the files at their
+    // opening (after a run that did not end cleanly), and its latest backup
+    // offered.
     void damagedFileAtStartOffersTheLatestBackup_data()
     {
         QTest::addColumn<bool>("accept");
@@ -257,35 +281,16 @@ private slots:
     void damagedFileAtStartOffersTheLatestBackup()
     {
         QFETCH(bool, accept);
-        QVERIFY(test::copyDeliveredFiles(m_dir.path()));
         const QString quality = m_dir.filePath(QStringLiteral("Qualite.ABS"));
         const QString folder = m_dir.filePath(QStringLiteral("Sauvegardes"));
-        QDir(folder).removeRecursively();
-        QVERIFY(QDir().mkpath(folder));
-        const QString snapshot = QDir(folder).filePath(QStringLiteral("Qualite-20261213-080000.ABS"));
-        QVERIFY(QFile::copy(quality, snapshot));
-        {
-            // Damage the first page of a table: the catalogue still reads.
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "damage");
-            db.setDatabaseName(quality);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("select rootpage from sqlite_master "
-                                          "where name = 'Parametres'")));
-            QVERIFY(q.next());
-            const qint64 page = q.value(0).toLongLong();
-            q.finish();
-            db.close();
-            QFile f(quality);
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            QVERIFY(f.seek((page - 1) * 4096));
-            f.write(QByteArray(4096, '\x33'));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        // Damage the first page of a table: the catalogue still reads.
+        const QString snapshot = damagedQualityWithSnapshot(QStringLiteral("Parametres"));
+        QVERIFY(!snapshot.isEmpty());
 
         (*m_prompts)->questionAnswers = {accept};
         m_dm = std::make_unique<TdmdDatas>();
         m_dm->setDataDir(m_dir.path());
+        m_dm->setVerificationAOuverture(true);
         m_w = TfrmMain::create(m_dm.get(), ini());
         QVERIFY(!(*m_prompts)->asked.isEmpty());
         const QString question = (*m_prompts)->asked.first().text;
@@ -300,6 +305,121 @@ private slots:
             QCOMPARE(QDir(folder).entryList({QStringLiteral("Qualite-avant-restauration-*")}).size(),
                      1);
         }
+    }
+
+    // Damage that the opening does not read (it no longer reads every page)
+    // is found by the check that runs once the window shows: said, with the
+    // latest backup offered. Put back, the file is sound and in use again;
+    // declined, the file is only read. Either way the day's snapshot copies
+    // the sound file and never the damaged one.
+    void damageFoundOnceTheWindowShows_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("backup put back") << true;
+        QTest::newRow("declined: read only") << false;
+    }
+    void damageFoundOnceTheWindowShows()
+    {
+        QFETCH(bool, accept);
+        const QString quality = m_dir.filePath(QStringLiteral("Qualite.ABS"));
+        const QString folder = m_dir.filePath(QStringLiteral("Sauvegardes"));
+        const QString snapshot
+            = damagedQualityWithSnapshot(QStringLiteral("NonConformite_IDX_ORDONNANCIER"));
+        QVERIFY(!snapshot.isEmpty());
+
+        (*m_prompts)->questionAnswers = {accept};
+        m_dm = std::make_unique<TdmdDatas>();
+        m_dm->setDataDir(m_dir.path());
+        m_w = TfrmMain::create(m_dm.get(), ini());
+        QVERIFY(m_w); // the opening does not read the damaged page
+        QVERIFY((*m_prompts)->asked.isEmpty());
+        m_w->show();
+        QSignalSpy done(m_w.get(), &TfrmMain::verificationTerminee);
+        m_w->lanceVerification(true);
+        QVERIFY(done.wait(20000));
+
+        QVERIFY(!(*m_prompts)->asked.isEmpty());
+        const QString question = (*m_prompts)->asked.first().text;
+        QCOMPARE((*m_prompts)->asked.first().kind, QStringLiteral("question"));
+        QVERIFY2(question.contains(QStringLiteral("« %1 » est endommagé")
+                                       .arg(QDir::toNativeSeparators(quality))),
+                 qPrintable(question));
+        QVERIFY(question.contains(QDir::toNativeSeparators(snapshot)));
+        // The damaged file was not copied; the sound one was.
+        QCOMPARE(storage::sauvegardes(m_dir.path(), QStringLiteral("Qualite.ABS"),
+                                      storage::GenreSauvegarde::Instantane),
+                 QStringList {snapshot});
+        QCOMPARE(storage::sauvegardes(m_dir.path(), QStringLiteral("Datas.ABS"),
+                                      storage::GenreSauvegarde::Instantane)
+                     .size(),
+                 1);
+        QVERIFY(m_dm->tblParametre->isOpen());
+        QVERIFY(m_dm->tblParametre->recordCount() > 0);
+        QCOMPARE(storage::verifieFichier(quality).sain(), accept);
+        QCOMPARE(m_dm->lectureSeule(), !accept);
+        QCOMPARE(m_w->findChild<QLabel *>(QStringLiteral("labLectureSeule")) != nullptr, !accept);
+        if (accept) {
+            QCOMPARE(QDir(folder).entryList({QStringLiteral("Qualite-avant-restauration-*")}).size(),
+                     1);
+        } else {
+            if (!test::screenshotDir().isEmpty())
+                test::saveScreenshot(m_w.get(), test::screenshotDir(),
+                                     QStringLiteral("endommage-lecture-seule"));
+            // Nothing more is written to the damaged file.
+            const QByteArray bytes = test::fileBytes(quality);
+            QVERIFY(!m_dm->tblService->append());
+            QVERIFY2(m_dm->tblService->lastError().contains(QStringLiteral("lecture seule")),
+                     qPrintable(m_dm->tblService->lastError()));
+            QCOMPARE(test::fileBytes(quality), bytes);
+        }
+    }
+
+    // After a run that did not end cleanly, the files are checked before
+    // they are opened: the lock file it left is taken over and reported.
+    void uncleanEndIsFoundAndChecked()
+    {
+        QTemporaryDir dir;
+        QVERIFY(test::copyDeliveredFiles(dir.path()));
+        {
+            SingleInstance first(dir.path());
+            QVERIFY(first.isPrimary());
+            QVERIFY(!first.precedenteInterrompue());
+        }
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("olmu.lock"))));
+        {
+            // A lock left by a process that has ended.
+            QProcess ended;
+            ended.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString()});
+            QVERIFY(ended.waitForStarted(20000));
+            const qint64 pid = ended.processId();
+            QVERIFY(ended.waitForFinished(20000));
+            // Written as the lock's owner writes it, the process id replaced.
+            QByteArray content;
+            {
+                QLockFile model(dir.filePath(QStringLiteral("modele.lock")));
+                QVERIFY(model.tryLock(0));
+                content = test::fileBytes(dir.filePath(QStringLiteral("modele.lock")));
+            }
+            content = QByteArray::number(pid) + content.mid(content.indexOf('\n'));
+            QFile lock(dir.filePath(QStringLiteral("olmu.lock")));
+            QVERIFY(lock.open(QIODevice::WriteOnly));
+            lock.write(content);
+        }
+        SingleInstance next(dir.path());
+        QVERIFY(next.isPrimary());
+        QVERIFY(next.precedenteInterrompue());
+
+        if (!test::screenshotDir().isEmpty())
+            QTimer::singleShot(0, [] {
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->objectName() == QLatin1String("dlgVerificationFichiers") && w->isVisible())
+                        test::saveScreenshot(w, test::screenshotDir(),
+                                             QStringLiteral("verification-apres-interruption"));
+            });
+        QVERIFY(!verifieApresInterruption(dir.path()));
+        QVERIFY(test::damagePage(dir.filePath(QStringLiteral("Qualite.ABS")),
+                                 QStringLiteral("NonConformite_IDX_ORDONNANCIER")));
+        QVERIFY(verifieApresInterruption(dir.path()));
     }
 
     // The guard is a lock file beside the database files: a copy held by

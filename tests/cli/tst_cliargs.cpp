@@ -103,6 +103,30 @@ private slots:
         QTEST(r.options, "options");
     }
 
+    // --verify asks for the quick check at opening, whatever the command,
+    // and is never handed to the command itself.
+    void verify_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<bool>("verify");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("fixed arguments") << QStringList {"--verify", "cost", "2"} << true
+                                         << QStringList {"2"};
+        QTest::newRow("own options") << QStringList {"export", "3", "--verify", "detail"} << true
+                                     << QStringList {"3", "detail"};
+        QTest::newRow("not given") << QStringList {"periods"} << false << QStringList {};
+        QTest::newRow("check --json") << QStringList {"check", "--json"} << false
+                                      << QStringList {};
+    }
+    void verify()
+    {
+        QFETCH(QStringList, args);
+        const CliArgs r = lisArguments(args);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QTEST(r.verify, "verify");
+        QTEST(r.arguments, "arguments");
+    }
+
     void help_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLockFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -50,19 +53,11 @@ QString path(const QTemporaryDir &dir, const QString &name)
     return QDir(dir.path()).filePath(name);
 }
 
-bool damageTable(const QString &file, const QString &table)
+// Overwrites the first page of an index that nothing reads at opening: only
+// a check of every page finds it.
+bool damageIndex(const QString &file)
 {
-    qint64 page = 0, pageSize = 0;
-    {
-        Connection c(file, true);
-        page = c.scalar(QStringLiteral("select rootpage from sqlite_master where name = ?"), {table})
-                   .toLongLong();
-        pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    }
-    QFile f(file);
-    if (page <= 1 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize))
-        return false;
-    return f.write(QByteArray(int(pageSize), '\x5a')) == pageSize;
+    return damagePage(file, QStringLiteral("NonConformite_IDX_ORDONNANCIER"));
 }
 
 // The delivered files in `dir`, with a snapshot taken by "backup": the
@@ -134,8 +129,8 @@ private slots:
     }
 
     // "backup" copies both files into Sauvegardes, readable by their owner
-    // only; a damaged file is refused at opening with the latest backup
-    // named; "restore" checks the copy, keeps the damaged file aside and
+    // only; a damaged file is refused at a checked opening (--verify) with
+    // the latest backup named; "restore" checks the copy, keeps the damaged file aside and
     // puts the copy back.
     void backupDamageRestore()
     {
@@ -162,9 +157,10 @@ private slots:
                  QFileDevice::Permissions());
 #endif
 
-        QVERIFY(damageTable(quality, QStringLiteral("Parametres")));
+        QVERIFY(damagePage(quality, QStringLiteral("Parametres")));
         const QByteArray damaged = fileBytes(quality);
-        const Run open = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("open")});
+        const Run open = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("open"),
+                              QStringLiteral("--verify")});
         QCOMPARE(open.exitCode, 1);
         QVERIFY2(open.err.contains(QStringLiteral("est endommagé")), qPrintable(open.err));
         QVERIFY2(open.err.contains(QDir::toNativeSeparators(snapshots.first())),
@@ -191,6 +187,78 @@ private slots:
         QCOMPARE(aside.size(), 1);
         QCOMPARE(fileBytes(aside.first()), damaged);
         QCOMPARE(cli({QStringLiteral("--data"), dir.path(), QStringLiteral("open")}).exitCode, 0);
+    }
+
+    // "check" runs the full integrity check of both files: intact, or
+    // damaged (exit 1, the latest backup named); other commands skip the
+    // check at opening unless given --verify.
+    void checkAndVerify()
+    {
+        QTemporaryDir dir;
+        const QString snapshot = deliveredWithSnapshot(dir);
+        QVERIFY(!snapshot.isEmpty());
+        const QString quality = path(dir, QStringLiteral("Qualite.ABS"));
+
+        const Run sound = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("check")});
+        QCOMPARE(sound.exitCode, 0);
+        QCOMPARE(sound.out, QStringLiteral("Datas.ABS : intact\nQualite.ABS : intact\n"));
+
+        QVERIFY(damageIndex(quality));
+        const Run text = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("check")});
+        QCOMPARE(text.exitCode, 1);
+        QVERIFY2(text.out.startsWith(
+                     QStringLiteral("Datas.ABS : intact\nQualite.ABS : endommagé\n  ")),
+                 qPrintable(text.out));
+        QVERIFY2(text.err.contains(QStringLiteral("est endommagé")), qPrintable(text.err));
+        QVERIFY2(text.err.contains(QDir::toNativeSeparators(snapshot)), qPrintable(text.err));
+
+        const Run json
+            = cli({QStringLiteral("check"), QStringLiteral("--json"), QStringLiteral("--data"), dir.path()});
+        QCOMPARE(json.exitCode, 1);
+        const QJsonObject o = QJsonDocument::fromJson(json.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("intact")).toBool(true), false);
+        const QJsonArray files = o.value(QStringLiteral("fichiers")).toArray();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(0).toObject().value(QStringLiteral("etat")).toString(),
+                 QStringLiteral("intact"));
+        QCOMPARE(files.at(1).toObject().value(QStringLiteral("etat")).toString(),
+                 QStringLiteral("endommage"));
+        QCOMPARE(files.at(1).toObject().value(QStringLiteral("derniereSauvegarde")).toString(),
+                 QDir::toNativeSeparators(snapshot));
+
+        // The opening reads the header, the layout and the journal only...
+        const Run periods = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("periods")});
+        QCOMPARE(periods.exitCode, 0);
+        // ...unless asked for the check.
+        const Run verified = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("periods"),
+                                  QStringLiteral("--verify")});
+        QCOMPARE(verified.exitCode, 1);
+        QVERIFY2(verified.err.contains(QStringLiteral("est endommagé")), qPrintable(verified.err));
+
+        // A damaged file is never copied into the backups.
+        const QByteArray damaged = fileBytes(quality);
+        const Run backup = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("backup")});
+        QCOMPARE(backup.exitCode, 1);
+        QVERIFY2(backup.err.contains(QStringLiteral("est endommagé")), qPrintable(backup.err));
+        QCOMPARE(storage::sauvegardes(dir.path(), QStringLiteral("Qualite.ABS"),
+                                      storage::GenreSauvegarde::Instantane),
+                 QStringList {snapshot});
+        QCOMPARE(fileBytes(quality), damaged);
+    }
+
+    // "open" counts every table: one that cannot be read is an error, the
+    // damaged file named with its latest backup, never a count of 0.
+    void openSaysWhatItCannotCount()
+    {
+        QTemporaryDir dir;
+        const QString snapshot = deliveredWithSnapshot(dir);
+        QVERIFY(!snapshot.isEmpty());
+        QVERIFY(damagePage(path(dir, QStringLiteral("Qualite.ABS")), QStringLiteral("Decision")));
+        const Run open = cli({QStringLiteral("--data"), dir.path(), QStringLiteral("open")});
+        QCOMPARE(open.exitCode, 1);
+        QVERIFY2(open.err.contains(QStringLiteral("est endommagé")), qPrintable(open.err));
+        QVERIFY2(open.err.contains(QDir::toNativeSeparators(snapshot)), qPrintable(open.err));
+        QVERIFY2(!open.out.contains(QStringLiteral("Decision : 0")), qPrintable(open.out));
     }
 
     // In a folder shared by several users, the restored file keeps the
@@ -325,7 +393,7 @@ private slots:
         const QString candidate = path(dir, QStringLiteral("candidat.ABS"));
         if (content.isEmpty()) {
             QVERIFY(QFile::copy(path(dir, QStringLiteral("Qualite.ABS")), candidate));
-            QVERIFY(damageTable(candidate, QStringLiteral("Parametres")));
+            QVERIFY(damagePage(candidate, QStringLiteral("Parametres")));
         } else {
             QFile f(candidate);
             QVERIFY(f.open(QIODevice::WriteOnly));

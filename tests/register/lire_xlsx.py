@@ -1,6 +1,8 @@
 #!/usr/bin/python3
-# Reads back the first sheet of an .xlsx workbook and prints it as JSON:
-# {"rows": [[cell, ...], ...], "frozen": "A2", "widths": [..], "numbers": [..]}
+# Reads back a sheet of an .xlsx workbook (the first, or the one numbered by
+# the second argument, from 1) and prints it as JSON:
+# {"rows": [[cell, ...], ...], "frozen": "A2", "widths": [..], "numbers": [..],
+#  "sheets": [name, ...]}
 # where a cell is [kind, value, bold, bordered]; kind is "s" text, "n" number,
 # "d" date (value "dd/mm/yyyy"), "e" empty; "numbers" gives the sheet's number
 # (from 1) of each row read, as rows without cells are not written.
@@ -16,8 +18,10 @@ def col_index(ref):
         n = n * 26 + ord(ch) - 64
     return n - 1
 
-def main(path):
+def main(path, number=1):
     z = zipfile.ZipFile(path)
+    book = ET.fromstring(z.read("xl/workbook.xml"))
+    sheets = [s.get("name") for s in book.findall("m:sheets/m:sheet", NS)]
     shared = []
     if "xl/sharedStrings.xml" in z.namelist():
         for si in ET.fromstring(z.read("xl/sharedStrings.xml")).findall("m:si", NS):
@@ -35,7 +39,7 @@ def main(path):
         xfs.append({"date": "yy" in (fmts.get(fid, "") or "") or fid == 14,
                     "bold": fonts[int(xf.get("fontId", "0"))],
                     "border": borders[int(xf.get("borderId", "0"))]})
-    sheet = ET.fromstring(z.read("xl/worksheets/sheet1.xml"))
+    sheet = ET.fromstring(z.read("xl/worksheets/sheet%d.xml" % number))
     rows = []
     numbers = []
     for row in sheet.findall("m:sheetData/m:row", NS):
@@ -66,6 +70,6 @@ def main(path):
     widths = [float(c.get("width")) for c in sheet.findall("m:cols/m:col", NS)]
     print(json.dumps({"rows": rows,
                       "frozen": pane.get("topLeftCell") if pane is not None and pane.get("state") == "frozen" else "",
-                      "widths": widths, "numbers": numbers}, ensure_ascii=False))
+                      "widths": widths, "numbers": numbers, "sheets": sheets}, ensure_ascii=False))
 
-main(sys.argv[1])
+main(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 1)

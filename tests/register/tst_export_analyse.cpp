@@ -34,6 +34,7 @@ struct Classeur
     QJsonArray rows;
     QString frozen;
     int widths = 0;
+    QStringList sheets; // names of every sheet of the workbook
     QJsonArray row(int i) const { return rows.at(i).toArray(); }
     // Kind and value of a cell: "s:text", "n:12", "d:01/03/2026", "e:".
     QString cell(int r, int c) const
@@ -55,16 +56,20 @@ Sortie olmuCli(const QString &dataDir, const QStringList &args)
     return test::runOlmuCli(dataDir, args);
 }
 
-Classeur lit(const QString &file)
+// The sheet numbered `sheet` (from 1) of the workbook.
+Classeur lit(const QString &file, int sheet = 1)
 {
     QProcess p;
     p.start(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(OLMU_TEST_SOURCE_DIR "/lire_xlsx.py"), file});
+            {QStringLiteral(OLMU_TEST_SOURCE_DIR "/lire_xlsx.py"), file, QString::number(sheet)});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         qFatal("lire_xlsx: %s", p.readAllStandardError().constData());
     const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    QStringList sheets;
+    for (const QJsonValue &v : o.value(QStringLiteral("sheets")).toArray())
+        sheets << v.toString();
     return {o.value(QStringLiteral("rows")).toArray(), o.value(QStringLiteral("frozen")).toString(),
-            int(o.value(QStringLiteral("widths")).toArray().size())};
+            int(o.value(QStringLiteral("widths")).toArray().size()), sheets};
 }
 
 } // namespace
@@ -81,6 +86,9 @@ private slots:
     void listeCourte();
     void listeDetail();
     void periodeSansNonConformite();
+    void plusieursFeuilles_data();
+    void plusieursFeuilles();
+    void progressionNommeLaFeuille();
     void fichierImpossible();
     void tableAnalyse();
     void analyseParDefaut();
@@ -259,13 +267,19 @@ void TestExportAnalyse::listeDetail()
     QCOMPARE(at(1, "NC_MOLECULE"), QStringLiteral("s:Molécule M"));
     QCOMPARE(at(1, "NC_POSOLOGIE"), QStringLiteral("s:2 mg/kg"));
     QCOMPARE(at(1, "NC_ANTICIPATION"), QStringLiteral("s:True"));
-    QCOMPARE(at(1, "DESCRIPTION_AUTRE"), QStringLiteral("e:"));
-    // Every cell has its border, the empty ones too.
+    QCOMPARE(at(1, "DESCRIPTION_AUTRE"), QStringLiteral("absent")); // last, empty
+    // Every cell written has its border; an empty one is not written at all
+    // (the reader shows the gaps it fills as unbordered empty cells).
+    QCOMPARE(x.row(0).size(), titres.size());
+    int ecrites = 0;
     for (int row = 0; row < x.rows.size(); ++row) {
-        QCOMPARE(x.row(row).size(), titres.size());
-        for (const QJsonValue &c : x.row(row))
-            QVERIFY(c.toArray().at(3).toBool());
+        for (const QJsonValue &c : x.row(row)) {
+            const bool vide = c.toArray().at(0).toString() == QLatin1String("e");
+            QCOMPARE(c.toArray().at(3).toBool(), !vide);
+            ecrites += vide ? 0 : 1;
+        }
     }
+    QVERIFY(ecrites > titres.size());
     QCOMPARE(x.frozen, QStringLiteral("A2"));
     QCOMPARE(x.widths, titres.size());
 }
@@ -287,6 +301,98 @@ void TestExportAnalyse::periodeSansNonConformite()
         = ExporteNonConformites(db(), DocumentExport::Liste, QDate(2026, 3, 31),
                                 QDate(2026, 3, 1), m_dir.filePath(QStringLiteral("inverse.xlsx")));
     QCOMPARE(r.lignes, 0);
+}
+
+// Rows beyond a sheet go on in further sheets, each with the title row,
+// frozen; the progress names the sheet being written. The limit is the
+// writer's (a sheet holds 1 048 576 rows), here a small one.
+void TestExportAnalyse::plusieursFeuilles_data()
+{
+    QTest::addColumn<int>("document");
+    QTest::addColumn<int>("lignesParFeuille");
+    QTest::addColumn<QStringList>("feuilles");
+    QTest::addColumn<QList<int>>("lignes"); // data rows of each sheet
+    const QString nom = QStringLiteral("Non-conformités");
+    QTest::newRow("short list, 2 rows a sheet")
+        << int(DocumentExport::Liste) << 3 << QStringList {nom, nom + QStringLiteral(" (2)")}
+        << QList<int> {2, 1};
+    QTest::newRow("short list, 1 row a sheet")
+        << int(DocumentExport::Liste) << 2
+        << QStringList {nom, nom + QStringLiteral(" (2)"), nom + QStringLiteral(" (3)")}
+        << QList<int> {1, 1, 1};
+    QTest::newRow("detail, sheet just full: no empty sheet")
+        << int(DocumentExport::Detail) << 3 << QStringList {nom} << QList<int> {2};
+    QTest::newRow("detail, 1 row a sheet")
+        << int(DocumentExport::Detail) << 2 << QStringList {nom, nom + QStringLiteral(" (2)")}
+        << QList<int> {1, 1};
+}
+
+void TestExportAnalyse::plusieursFeuilles()
+{
+    QFETCH(int, document);
+    QFETCH(int, lignesParFeuille);
+    QFETCH(QStringList, feuilles);
+    QFETCH(QList<int>, lignes);
+    const DocumentExport doc = DocumentExport(document);
+    const QString file = m_dir.filePath(QStringLiteral("feuilles.xlsx"));
+    const ResultatExport r = ExporteNonConformites(db(), doc, QDate(2026, 3, 1),
+                                                   QDate(2026, 3, 31), file, {}, lignesParFeuille);
+    QVERIFY2(r.ok, qPrintable(r.erreur));
+    QCOMPARE(r.feuilles, int(feuilles.size()));
+    const QStringList titres = TitresExport(doc);
+    QStringList numeros; // the first column of every data row, in order
+    for (int f = 0; f < feuilles.size(); ++f) {
+        const Classeur x = lit(file, f + 1);
+        QCOMPARE(x.sheets, feuilles);
+        QCOMPARE(x.rows.size(), lignes.at(f) + 1);
+        for (int c = 0; c < titres.size(); ++c)
+            QCOMPARE(x.cell(0, c), QStringLiteral("s:") + titres.at(c));
+        QVERIFY(x.row(0).at(0).toArray().at(2).toBool()); // bold titles
+        QCOMPARE(x.frozen, QStringLiteral("A2"));
+        QCOMPARE(x.widths, titres.size());
+        for (int row = 1; row < x.rows.size(); ++row)
+            numeros << x.cell(row, 0);
+    }
+    QCOMPARE(numeros.size(), r.lignes);
+    const Classeur seule = lit(
+        [&] {
+            const QString one = m_dir.filePath(QStringLiteral("une-feuille.xlsx"));
+            return ExporteNonConformites(db(), doc, QDate(2026, 3, 1), QDate(2026, 3, 31), one).ok
+                ? one
+                : QString();
+        }());
+    QStringList attendus;
+    for (int row = 1; row < seule.rows.size(); ++row)
+        attendus << seule.cell(row, 0);
+    QCOMPARE(numeros, attendus); // the same rows, in the same order
+    QVERIFY(MessageFinExport(r.lignes, file, r.feuilles)
+                .contains(feuilles.size() > 1 ? QStringLiteral("%1 feuilles").arg(feuilles.size())
+                                              : QStringLiteral("Exportation terminée")));
+}
+
+void TestExportAnalyse::progressionNommeLaFeuille()
+{
+    // 1 200 more steps: 1 203 rows, 600 a sheet.
+    exec(db(), QStringLiteral("insert into Etape_NonConformite (EN_COMPTEUR, EN_NC, EN_ETAPE, "
+                              "EN_POINT, EN_DESCRIPTION, EN_DECISION) "
+                              "with recursive n(i) as (select 100 union all select i + 1 from n "
+                              "where i < 1299) select i, 1, 901, 901, 901, 901 from n"));
+    const QString file = m_dir.filePath(QStringLiteral("progression.xlsx"));
+    QList<QPair<int, int>> appels;
+    const ResultatExport r = ExporteNonConformites(
+        db(), DocumentExport::Liste, QDate(2026, 3, 1), QDate(2026, 3, 31), file,
+        [&](int lignes, int feuille) {
+            appels.append({lignes, feuille});
+            return true;
+        },
+        601);
+    QVERIFY2(r.ok, qPrintable(r.erreur));
+    QCOMPARE(r.lignes, 1203);
+    QCOMPARE(r.feuilles, 3);
+    QCOMPARE(appels, (QList<QPair<int, int>> {{500, 1}, {1000, 2}}));
+    const Classeur x = lit(file, 3);
+    QCOMPARE(x.rows.size(), 4);
+    QCOMPARE(x.sheets.last(), QStringLiteral("Non-conformités (3)"));
 }
 
 void TestExportAnalyse::fichierImpossible()
@@ -540,7 +646,7 @@ void TestExportAnalyse::descriptionAutre()
     }
     // The typed text itself, as a last column.
     QCOMPARE(d.cell(1, autre), QStringLiteral("s:Flacon fêlé"));
-    QCOMPARE(d.cell(2, autre), QStringLiteral("e:"));
+    QCOMPARE(d.cell(2, autre), QStringLiteral("absent")); // empty: not written
     QCOMPARE(d.cell(3, autre), QStringLiteral("s:ancien texte"));
 }
 

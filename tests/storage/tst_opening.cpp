@@ -3,6 +3,7 @@
 // nothing written.
 #include "support/TestSupport.h"
 #include "storage/Datas_dmd.h"
+#include "storage/Integrite.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SeedScript.h"
 #include "support/StorageTestUtil.h"
@@ -47,25 +48,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-// Overwrites the first page of the table's b-tree with garbage: the
-// catalogue still reads, the table does not.
-bool damageTable(const QString &path, const QString &table)
-{
-    qint64 page = 0, pageSize = 0;
-    {
-        Connection c(path, true);
-        page = c.scalar(QStringLiteral("select rootpage from sqlite_master where name = ?"), {table})
-                   .toLongLong();
-        pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-    }
-    if (page <= 1 || pageSize <= 0)
-        return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize))
-        return false;
-    return f.write(QByteArray(int(pageSize), '\xa5')) == pageSize;
 }
 
 } // namespace
@@ -259,8 +241,10 @@ private slots:
         QVERIFY2(!error.contains(QStringLiteral("unable to open")), qPrintable(error));
     }
 
-    // A damaged file is not read as an empty one: the message names it and
-    // the latest backup, and the file is not written to.
+    // A damaged file is not read as an empty one when it is checked at its
+    // opening (olmu-cli --verify, a start after a run that did not end
+    // cleanly): the message names it and the latest backup, and the file is
+    // not written to.
     void damagedFileIsNotUsed()
     {
         QTemporaryDir dir;
@@ -274,11 +258,12 @@ private slots:
                                   .filePath(QStringLiteral("Qualite-maj-20261210-093000.ABS"));
         QVERIFY(QFile::copy(path, older));
         QVERIFY(QFile::copy(path, newer));
-        QVERIFY(damageTable(path, QStringLiteral("Parametres")));
+        QVERIFY(damagePage(path, QStringLiteral("Parametres")));
         const QByteArray bytes = fileBytes(path);
 
         TdmdDatas dm;
         dm.setDataDir(dir.path());
+        dm.setVerificationAOuverture(true);
         QString error;
         QVERIFY(dm.OuvreBaseDonnees(&error));
         QVERIFY(!dm.OuvreBaseQualite(&error));
@@ -288,6 +273,77 @@ private slots:
                  qPrintable(error));
         QVERIFY2(error.contains(QDir::toNativeSeparators(newer)), qPrintable(error));
         QVERIFY(!dm.tblParametre->isOpen());
+        dm.closeAll();
+        QCOMPARE(fileBytes(path), bytes);
+    }
+
+    // The opening no longer reads every page: damage where nothing is read
+    // at opening is found by the check, which runs when asked for at
+    // opening, on its own connection, and before each snapshot, which never
+    // copies a damaged file into the backups.
+    void damageFoundByTheCheck_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::newRow("index page") << QStringLiteral("NonConformite_IDX_ORDONNANCIER");
+        QTest::newRow("table page") << QStringLiteral("NonConformite");
+    }
+    void damageFoundByTheCheck()
+    {
+        QFETCH(QString, page);
+        QTemporaryDir dir;
+        QVERIFY(copyDeliveredFiles(dir.path()));
+        const QString path = QDir(dir.path()).filePath(QualityFile);
+        QVERIFY(QDir().mkpath(storage::dossierSauvegardes(dir.path())));
+        const QString older = QDir(storage::dossierSauvegardes(dir.path()))
+                                  .filePath(QStringLiteral("Qualite-20261201-080000.ABS"));
+        QVERIFY(QFile::copy(path, older));
+        QVERIFY(damagePage(path, page));
+        const QByteArray bytes = fileBytes(path);
+
+        for (storage::Controle controle : {storage::Controle::Rapide, storage::Controle::Complet}) {
+            const storage::EtatFichier etat = storage::verifieFichier(path, controle);
+            QVERIFY2(etat.endommage(), qPrintable(etat.detail));
+            QVERIFY(!etat.detail.isEmpty());
+            QVERIFY(storage::verifieFichier(QDir(dir.path()).filePath(MainFile), controle).sain());
+        }
+        QVERIFY2(storage::messageEndommage(storage::verifieFichier(path))
+                     .contains(QDir::toNativeSeparators(older)),
+                 "the latest backup is named");
+
+        {
+            TdmdDatas dm;
+            dm.setDataDir(dir.path());
+            QString error;
+            QVERIFY2(dm.OuvreBaseQualite(&error, TdmdDatas::Ouverture::FichierSeul),
+                     qPrintable(error));
+            QVERIFY(dm.ouvreTable(dm.tblPeriodeQualite, &error));
+            dm.closeAll();
+            dm.setVerificationAOuverture(true);
+            QVERIFY(!dm.OuvreBaseQualite(&error, TdmdDatas::Ouverture::FichierSeul));
+            QCOMPARE(dm.dernierEchec(), storage::EchecOuverture::Endommage);
+            QVERIFY2(error.contains(QDir::toNativeSeparators(older)), qPrintable(error));
+        }
+
+        // The check of a start, then the snapshot of the day: the sound file
+        // is copied, the damaged one is not.
+        const storage::VerificationDemarrage v = storage::verifieEtSauvegarde(dir.path(), true);
+        QCOMPARE(v.endommages().size(), 1);
+        QCOMPARE(v.endommages().first().chemin, QFileInfo(path).absoluteFilePath());
+        QCOMPARE(v.ecrits.size(), 1);
+        QVERIFY(v.ecrits.first().contains(QStringLiteral("Datas-")));
+        QCOMPARE(storage::sauvegardes(dir.path(), QualityFile), QStringList {older});
+
+        // The snapshot through the open connections refuses it too.
+        TdmdDatas dm;
+        dm.setDataDir(dir.path());
+        QString error;
+        QVERIFY(dm.OuvreBaseDonnees(&error, TdmdDatas::Ouverture::FichierSeul));
+        QVERIFY(dm.OuvreBaseQualite(&error, TdmdDatas::Ouverture::FichierSeul));
+        QStringList written;
+        QVERIFY(!dm.sauvegarde(false, &written, &error));
+        QVERIFY2(error.contains(QStringLiteral("est endommagé")), qPrintable(error));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(storage::sauvegardes(dir.path(), QualityFile), QStringList {older});
         dm.closeAll();
         QCOMPARE(fileBytes(path), bytes);
     }

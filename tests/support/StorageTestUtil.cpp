@@ -151,6 +151,21 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+bool damagePage(const QString &path, const QString &name)
+{
+    qint64 page = 0, pageSize = 0;
+    {
+        Connection c(path, true);
+        page = c.scalar(QStringLiteral("select rootpage from sqlite_master where name = ?"), {name})
+                   .toLongLong();
+        pageSize = c.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    }
+    QFile f(path);
+    if (page <= 1 || pageSize <= 0 || !f.open(QIODevice::ReadWrite) || !f.seek((page - 1) * pageSize))
+        return false;
+    return f.write(QByteArray(int(pageSize), '\xa5')) == pageSize;
+}
+
 QStringList contentOf(const QString &path)
 {
     Connection c(path, true);

@@ -46,6 +46,9 @@ QStringList layoutOf(QSqlDatabase db);
 QStringList backupsOf(const QString &dir, const QString &fileName);
 
 QByteArray fileBytes(const QString &path);
+// Overwrites the first page of the table or index `name` of the file with
+// garbage: the catalogue still reads, that b-tree does not.
+bool damagePage(const QString &path, const QString &name);
 // The layout of a file followed by every row of every table: two files with
 // the same content give the same list, whatever their pages.
 QStringList contentOf(const QString &path);
