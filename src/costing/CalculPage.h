@@ -6,6 +6,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QToolButton;
 
 namespace olmu {
@@ -13,6 +14,10 @@ namespace olmu {
 class DataGrid;
 class TdmdDatas;
 class TfrmCalculSimul;
+
+// Where the height of the calculation list is kept in the settings file.
+inline constexpr const char *SectionFenetres = "Fenêtres";
+inline constexpr const char *CleSeparateurCalculs = "Hauteur liste des calculs";
 
 class CalculPage : public QWidget
 {
@@ -43,6 +48,7 @@ private:
     TdmdDatas *m_dm;
     TfrmCalculSimul *frmCalculSimul = nullptr;
     DataGrid *dbgCalcul = nullptr;
+    QSplitter *splCalcul = nullptr;
     QToolButton *btnAjouterCout = nullptr;
     QToolButton *btnSupprimerCout = nullptr;
     QToolButton *btnDupliquerCout = nullptr;

@@ -1,6 +1,7 @@
 #include "costing/ResultsPage.h"
 
 #include "common/DataWidgets.h"
+#include "common/Contrast.h"
 #include "costing/CalculFields.h"
 
 #include <QGridLayout>
@@ -117,7 +118,12 @@ ResultsPage::ResultsPage(QWidget *parent)
     // shows beside the greyed button: both in sight whatever the height.
     labErreur = new QLabel;
     labErreur->setObjectName(QStringLiteral("labErreur"));
-    labErreur->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
+    setReadableTextColor(labErreur, QColor(0xc0, 0x39, 0x2b));
+    {
+        QFont gras = labErreur->font();
+        gras.setBold(true);
+        labErreur->setFont(gras);
+    }
     labErreur->setWordWrap(true);
     labErreur->hide();
     auto *boutons = new QHBoxLayout;
