@@ -416,6 +416,13 @@ void nameControls(QWidget *root)
     }
     const QList<QWidget *> widgets = root->findChildren<QWidget *>();
     for (QWidget *w : widgets) {
+        // Two groups may hold fields of the same caption: the group's title
+        // tells them apart.
+        if (isControl(w) && w->accessibleDescription().isEmpty()) {
+            const QString group = groupTitle(w);
+            if (!group.isEmpty() && group != w->accessibleName())
+                w->setAccessibleDescription(group);
+        }
         if (!w->accessibleName().isEmpty() || !isControl(w) || w->focusProxy())
             continue;
         // Buttons and check boxes with a text are named by it.

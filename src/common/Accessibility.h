@@ -5,7 +5,8 @@
 //   stands before it (a label ending in ":" left of it in a grid or form
 //   layout, or before it in a row, becomes its buddy), from its group's
 //   title for a check box or an item view, from its hint (tooltip or status
-//   tip) for a button that only shows an icon;
+//   tip) for a button that only shows an icon; a control in a titled group
+//   is described by the group's title;
 // - Tab leaves every list and grid (arrows move inside them);
 // - Ctrl+PgDn / Ctrl+PgUp go to the next / previous tab and Ctrl+1…Ctrl+9
 //   to a given tab of the innermost tab control holding the focus (the

@@ -52,6 +52,7 @@ ResultsPage::ResultsPage(QWidget *parent)
         *l.part = champResultat(NumberEdit::Decimal, nomsPct.at(row));
         (*l.part)->setFixedWidth(70);
         grid->addWidget(new QLabel(titreComposante(l.c) + QStringLiteral(" :")), row, 0);
+        (*l.part)->setAccessibleName(titreComposante(l.c) + QStringLiteral(", part en %"));
         grid->addWidget(*l.cout, row, 1);
         grid->addWidget(*l.part, row, 2);
         grid->addWidget(new QLabel(QStringLiteral("%")), row, 3);
@@ -86,6 +87,9 @@ ResultsPage::ResultsPage(QWidget *parent)
     comptes->addWidget(colEta, 0, 1);
     comptes->addWidget(colExt, 0, 2);
     comptes->addWidget(new QLabel(QStringLiteral("Nombre de préparations annuelles :")), 1, 0);
+    edtNbrePrepa_Ex->setAccessibleName(
+        QStringLiteral("Nombre de préparations annuelles dont externalisées"));
+    edtNbreCtrl_Ex->setAccessibleName(QStringLiteral("Nombre de contrôles annuels dont externalisés"));
     comptes->addWidget(edtNbrePrepa_Et, 1, 1);
     comptes->addWidget(edtNbrePrepa_Ex, 1, 2);
     comptes->addWidget(new QLabel(QStringLiteral("Nombre de contrôles annuels :")), 2, 0);

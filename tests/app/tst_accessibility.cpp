@@ -12,8 +12,10 @@
 #include "costing/EtatResultats.h"
 #include "costing/GraphiqueResultat_frm.h"
 #include "establishment/MiseAJour_frm.h"
+#include "register/ImportNcWindow.h"
 #include "register/SaisieEtape_frm.h"
 #include "register/SaisieNc_frm.h"
+#include "register/SuiviTauxDialog.h"
 #include "storage/Datas_dmd.h"
 #include "support/FindChild.h"
 #include "support/Screenshot.h"
@@ -145,6 +147,8 @@ void TestAccessibility::eachDialog(TdmdDatas *dm,
                                                     QDate(2026, 1, 5), QString()));
          }},
         {QStringLiteral("program update"), [&] { return new TfrmMiseAJour(MiseAJourConfig {}); }},
+        {QStringLiteral("rate follow-up"), [&] { return new SuiviTauxDialog(dm); }},
+        {QStringLiteral("register import"), [&] { return new FenetreImportNc(dm); }},
     };
     for (const auto &[name, make] : dialogs) {
         std::unique_ptr<QWidget> dialog(make());

@@ -10,8 +10,10 @@
 #include "costing/EtatResultats.h"
 #include "costing/GraphiqueResultat_frm.h"
 #include "establishment/MiseAJour_frm.h"
+#include "register/ImportNcWindow.h"
 #include "register/SaisieEtape_frm.h"
 #include "register/SaisieNc_frm.h"
+#include "register/SuiviTauxDialog.h"
 #include "storage/Datas_dmd.h"
 #include "support/FindChild.h"
 #include "support/Screenshot.h"
@@ -201,6 +203,8 @@ private slots:
         QTest::newRow("chart editor") << "ChartEditor";
         QTest::newRow("report preview") << "ReportPreview";
         QTest::newRow("program update") << "TfrmMiseAJour";
+        QTest::newRow("rate follow-up") << "SuiviTauxDialog";
+        QTest::newRow("register import") << "FenetreImportNc";
     }
 
     void dialogFits()
@@ -228,6 +232,10 @@ private slots:
         else if (dialog == QLatin1String("ReportPreview"))
             window = std::make_unique<ReportPreview>(etatResultats(
                 donneesResultats(dm->dbMain(), *resultats), QDate(2026, 1, 5), QString()));
+        else if (dialog == QLatin1String("SuiviTauxDialog"))
+            window = std::make_unique<SuiviTauxDialog>(dm.get());
+        else if (dialog == QLatin1String("FenetreImportNc"))
+            window = std::make_unique<FenetreImportNc>(dm.get());
         else if (dialog == QLatin1String("TfrmMiseAJour"))
             window = std::make_unique<TfrmMiseAJour>(MiseAJourConfig {});
         QVERIFY(window);
