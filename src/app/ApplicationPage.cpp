@@ -1,5 +1,7 @@
 #include "app/ApplicationPage.h"
 
+#include "common/Contrast.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -27,9 +29,7 @@ ApplicationPage::ApplicationPage(QWidget *parent)
                             grpMiseAJour);
     note->setObjectName(QStringLiteral("labMiseAJour"));
     note->setWordWrap(true);
-    QPalette pal = note->palette();
-    pal.setColor(QPalette::WindowText, pal.color(QPalette::PlaceholderText));
-    note->setPalette(pal);
+    setReadableTextColor(note, QColor(0x60, 0x60, 0x60)); // a grey note, readable
     box->addWidget(chkRechercheMaj);
     box->addWidget(note);
 

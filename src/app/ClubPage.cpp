@@ -25,6 +25,7 @@ ClubPage::ClubPage(TdmdDatas *dm, QWidget *parent)
     edtClub = new QTextEdit(this);
     edtClub->setObjectName(QStringLiteral("edtClub"));
     edtClub->setAcceptRichText(true);
+    edtClub->setAccessibleName(QStringLiteral("Texte du club utilisateur"));
     bindRichTextEdit(edtClub, m_dm->tblTexte, QStringLiteral("TE_CLUB"));
     // Leaving the text stores it.
     onFocusLeaving(edtClub, [this] { ValideSaisie(m_dm->tblTexte); });

@@ -8,6 +8,7 @@
 #include "app/ParametresPage.h"
 #include "app/RapportEcriture.h"
 #include "app/RemoteServices.h"
+#include "common/Accessibility.h"
 #include "common/Background.h"
 #include "common/DeveloperKey.h"
 #include "common/HostTab.h"
@@ -136,6 +137,7 @@ TfrmMain::TfrmMain(TdmdDatas *dm, QWidget *parent)
     buildStatusBar();
     installShading(this);
     qApp->installEventFilter(this); // Ctrl+Alt+Z anywhere in this window
+    installAccessibilityAids();
     resizeWithinScreen(this, QSize(1100, 760));
 }
 

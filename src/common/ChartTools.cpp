@@ -36,10 +36,12 @@ void dessine(QChartView *vue, QPainter &p, const QSize &taille)
 
 const QList<QColor> &couleursGraphique()
 {
+    // Twelve colours told apart with the common colour-vision deficiencies
+    // (a qualitative scheme designed for them, and a near black).
     static const QList<QColor> couleurs
-        = {QColor(0x4E79A7), QColor(0xF28E2B), QColor(0xE15759), QColor(0x76B7B2),
-           QColor(0x59A14F), QColor(0xEDC948), QColor(0xB07AA1), QColor(0xFF9DA7),
-           QColor(0x9C755F), QColor(0xBAB0AC)};
+        = {QColor(0x332288), QColor(0xCC6677), QColor(0x117733), QColor(0x88CCEE),
+           QColor(0xDDCC77), QColor(0x882255), QColor(0x44AA99), QColor(0x999933),
+           QColor(0xAA4499), QColor(0x6699CC), QColor(0x661100), QColor(0x222222)};
     return couleurs;
 }
 
@@ -81,7 +83,11 @@ QString libelleCourt(const QString &libelle, int longueur)
 {
     if (libelle.size() <= longueur)
         return libelle;
-    return libelle.left(longueur - 1).trimmed() + QChar(0x2026);
+    // Cut in the middle: both ends of a label tell it from its neighbours
+    // ("Hématologie adultes" and "Hématologie enfants").
+    const int garde = std::max(2, longueur - 1);
+    const int debut = (garde + 1) / 2;
+    return libelle.left(debut).trimmed() + QChar(0x2026) + libelle.right(garde - debut).trimmed();
 }
 
 report::Document documentGraphique(QChartView *vue, const QString &titre)

@@ -15,14 +15,15 @@ class QWidget;
 
 namespace olmu {
 
-// Ten distinct colours, readable on a light and on a dark background.
+// Twelve distinct colours, told apart with colour-vision deficiencies.
 const QList<QColor> &couleursGraphique();
 
 // A value axis from 0 to at least `max`: counts get whole-number ticks
 // (1, 2, 5, 10, 20... apart), other values a nice decimal scale.
 void regleAxeValeurs(QValueAxis *axe, double max, bool entiers);
 
-// A label cut to `longueur` characters with "…" when longer.
+// A label cut to `longueur` characters when longer: "…" in the middle,
+// both ends kept.
 QString libelleCourt(const QString &libelle, int longueur);
 
 // The chart as one landscape page of a printed document.

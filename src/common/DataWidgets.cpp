@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 
 namespace olmu {
@@ -421,6 +422,8 @@ DataGrid::DataGrid(QWidget *parent)
     verticalHeader()->setSectionsClickable(false);
     horizontalHeader()->setHighlightSections(false);
     setWordWrap(false);
+    // Tab leaves the grid (arrows move between cells).
+    setTabKeyNavigation(false);
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex &i) { emit rowClicked(i.row()); });
     // Leaving the grid posts its row, or drops a new row left untouched.
@@ -571,6 +574,41 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     }
 }
 
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl+Tab, the key that leaves a control taking Tab, leaves it too.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && (event->modifiers() & Qt::ControlModifier)) {
+        event->accept();
+        focusNextPrevChild(event->key() == Qt::Key_Tab
+                           && !(event->modifiers() & Qt::ShiftModifier));
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem
+        && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Tab in a cell: the entry is kept and the focus goes on past the grid.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    leaveByKeyboard(hint == QAbstractItemDelegate::EditNextItem);
+}
+
+void DataGrid::leaveByKeyboard(bool next)
+{
+    // Once the entry's checks are through: a refused entry reopens its
+    // cell, and the focus then stays there.
+    QTimer::singleShot(0, this, [this, next] {
+        if (state() != QAbstractItemView::EditingState && hasFocus())
+            focusNextPrevChild(next);
+    });
+}
+
 void DataGrid::leaveGrid()
 {
     if (!m_table)
@@ -662,8 +700,10 @@ TitleBand::TitleBand(const QString &text, QWidget *parent, const QColor &color)
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.1);
     m_label->setFont(f);
+    // White on the band's colour, where the caption stands.
     QPalette p = m_label->palette();
     p.setColor(QPalette::WindowText, Qt::white);
+    p.setColor(QPalette::Window, m_color);
     m_label->setPalette(p);
     setMinimumHeight(28);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

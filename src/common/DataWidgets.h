@@ -106,6 +106,9 @@ private:
 
 // A grid over a table object: the selected row is the table's current row.
 // Read-only unless setEditable(true) (which edits existing rows only).
+// The keyboard never stays trapped in it: arrows move between cells, Tab
+// and Shift+Tab (Ctrl+Tab and Ctrl+Shift+Tab as well, also from a cell
+// being edited, whose entry is kept) go to the next / previous control.
 class DataGrid : public QTableView
 {
     Q_OBJECT
@@ -129,9 +132,12 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void syncFromTable();
+    void leaveByKeyboard(bool next);
     void applyColumns();
 
     QPointer<DataTable> m_table;

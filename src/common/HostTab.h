@@ -22,7 +22,8 @@ QWidget *makeHostPage(const char *objectName, QWidget *parent = nullptr);
 QScrollArea *inScrollArea(QWidget *page);
 
 // Gives a window the size it asks for, within the room its screen offers
-// (a small screen keeps every window whole).
+// with its frame (a small screen keeps every window whole, title bar and
+// borders included), and places it there.
 void resizeWithinScreen(QWidget *window, const QSize &wanted);
 
 } // namespace olmu

@@ -239,6 +239,7 @@ void ReportPreview::buildUi()
         a->setObjectName(QLatin1String(name));
 
     m_scroll = new QScrollArea(this);
+    m_scroll->setAccessibleName(QStringLiteral("Pages de l'aperçu"));
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_view = new ReportPageView(m_doc);

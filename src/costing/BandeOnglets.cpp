@@ -19,7 +19,7 @@ BandeOnglets::BandeOnglets(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid #b4b4b4; border-top-left-radius: 4px;"
-        " border-top-right-radius: 4px; background: #e6e6e6; padding: 3px 8px; }"
+        " border-top-right-radius: 4px; background: #e6e6e6; color: #1a1a1a; padding: 3px 8px; }"
         "QToolButton:hover { background: #f2f2f2; }"
         "QToolButton:checked { background: #ffffff; border-bottom: 2px solid #5b3f8c; }"));
     connect(m_groupe, &QButtonGroup::idClicked, this, [this](int id) { setCurrentIndex(id); });

@@ -1,5 +1,6 @@
 #include "costing/CalculFields.h"
 
+#include "common/Contrast.h"
 #include "costing/CostingIcons.h"
 
 #include <QLabel>
@@ -14,7 +15,7 @@ QLabel *noteLabel(const QString &text, QWidget *parent)
     f.setItalic(true);
     f.setPointSizeF(f.pointSizeF() * 0.9);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #555;"));
+    setReadableTextColor(l, QColor(0x55, 0x55, 0x55));
     return l;
 }
 
@@ -46,7 +47,6 @@ NumberEdit *champResultat(NumberEdit::Format format, const QString &objectName)
     e->setReadOnly(true);
     e->setFormat(format);
     e->setFocusPolicy(Qt::NoFocus);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: #f4f1f8; }"));
     return e;
 }
 

@@ -1,6 +1,7 @@
 #include "costing/CalculPage.h"
 
 #include "common/DataWidgets.h"
+#include "common/Contrast.h"
 #include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "costing/CalculSimul_frm.h"
@@ -8,6 +9,7 @@
 #include "costing/ComparaisonPage.h"
 #include "costing/CostingIcons.h"
 #include "costing/LockPassword.h"
+#include "report/ReportSettings.h"
 #include "storage/Datas_dmd.h"
 
 #include <QApplication>
@@ -21,6 +23,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
@@ -161,10 +165,13 @@ CalculPage::CalculPage(TdmdDatas *dm, QWidget *parent)
     const int colonneTitre = calcul->columnOfField(QStringLiteral("CA_TITRE"));
     if (colonneTitre >= 0)
         dbgCalcul->setItemDelegateForColumn(colonneTitre, new TitreCalculDelegate(dbgCalcul));
-    // Eight rows in view, below the column titles.
-    dbgCalcul->setFixedHeight(dbgCalcul->horizontalHeader()->sizeHint().height()
-                              + 8 * dbgCalcul->verticalHeader()->defaultSectionSize()
-                              + 2 * dbgCalcul->frameWidth());
+    // Three rows at least in view, below the column titles.
+    const auto hauteurLignes = [this](int lignes) {
+        return dbgCalcul->horizontalHeader()->sizeHint().height()
+            + lignes * dbgCalcul->verticalHeader()->defaultSectionSize()
+            + 2 * dbgCalcul->frameWidth();
+    };
+    dbgCalcul->setMinimumHeight(hauteurLignes(3));
 
     btnAjouterCout
         = boutonImage(QStringLiteral("ajouter"), QStringLiteral("Ajoute une nouvelle simulation"),
@@ -211,7 +218,12 @@ CalculPage::CalculPage(TdmdDatas *dm, QWidget *parent)
     labPassword = new QLabel(QStringLiteral("Mot de passe erroné !"));
     labPassword->setObjectName(QStringLiteral("labPassword"));
     labPassword->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    labPassword->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
+    setReadableTextColor(labPassword, QColor(0xc0, 0x39, 0x2b));
+    {
+        QFont gras = labPassword->font();
+        gras.setBold(true);
+        labPassword->setFont(gras);
+    }
     password->setRowMinimumHeight(0, 30);
     password->setRowMinimumHeight(1, 30);
     password->setRowMinimumHeight(2, 50);
@@ -227,11 +239,39 @@ CalculPage::CalculPage(TdmdDatas *dm, QWidget *parent)
     zone->addWidget(pnlProduction, 0, 0);
     zone->addWidget(pnlPassword, 0, 0);
 
+    // The list and the editor share the height as the user sets it.
+    auto *liste = new QWidget;
+    liste->setObjectName(QStringLiteral("pnlListeCalculs"));
+    haut->setContentsMargins(0, 0, 0, 0);
+    liste->setLayout(haut);
+    auto *edition = new QWidget;
+    edition->setObjectName(QStringLiteral("pnlEdition"));
+    edition->setLayout(zone);
+    splCalcul = new QSplitter(Qt::Vertical);
+    splCalcul->setObjectName(QStringLiteral("splCalcul"));
+    splCalcul->setChildrenCollapsible(false);
+    splCalcul->addWidget(liste);
+    splCalcul->addWidget(edition);
+    splCalcul->setStretchFactor(1, 1);
+    // Eight rows, four on a small screen, until the user moves the bar.
+    const QScreen *ecran = QGuiApplication::primaryScreen();
+    const int defaut
+        = hauteurLignes(ecran && ecran->availableGeometry().height() < 800 ? 4 : 8);
+    const qint64 lu = report::settingsStore()
+                          .value(QString::fromUtf8(SectionFenetres),
+                                 QString::fromUtf8(CleSeparateurCalculs))
+                          .toLongLong();
+    splCalcul->setSizes({lu >= hauteurLignes(3) && lu <= 4000 ? int(lu) : defaut, 10000});
+    connect(splCalcul, &QSplitter::splitterMoved, this, [this] {
+        report::settingsStore().setValue(QString::fromUtf8(SectionFenetres),
+                                         QString::fromUtf8(CleSeparateurCalculs),
+                                         QString::number(splCalcul->sizes().value(0)));
+    });
+
     auto *calculs = new QWidget;
     calculs->setObjectName(QStringLiteral("tsCalculs"));
     auto *layoutCalculs = new QVBoxLayout(calculs);
-    layoutCalculs->addLayout(haut);
-    layoutCalculs->addLayout(zone, 1);
+    layoutCalculs->addWidget(splCalcul, 1);
 
     // The calculations side by side, on a page of their own.
     m_comparaison = new ComparaisonPage(dm);

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QSplitter;
 class QToolButton;
 
 namespace olmu {
@@ -15,6 +16,10 @@ class ComparaisonPage;
 class DataGrid;
 class TdmdDatas;
 class TfrmCalculSimul;
+
+// Where the height of the calculation list is kept in the settings file.
+inline constexpr const char *SectionFenetres = "Fenêtres";
+inline constexpr const char *CleSeparateurCalculs = "Hauteur liste des calculs";
 
 class CalculPage : public QWidget
 {
@@ -45,6 +50,7 @@ private:
     TdmdDatas *m_dm;
     TfrmCalculSimul *frmCalculSimul = nullptr;
     DataGrid *dbgCalcul = nullptr;
+    QSplitter *splCalcul = nullptr;
     QToolButton *btnAjouterCout = nullptr;
     QToolButton *btnSupprimerCout = nullptr;
     QToolButton *btnDupliquerCout = nullptr;

@@ -1,5 +1,6 @@
 #include "costing/DescriptionPage.h"
 
+#include "common/Contrast.h"
 #include "common/DataWidgets.h"
 #include "common/FocusLeave.h"
 #include "costing/CalculFields.h"
@@ -72,7 +73,10 @@ DescriptionPage::DescriptionPage(TdmdDatas *dm, QWidget *parent)
         auto *lab = new QLabel(alerte);
         lab->setObjectName(nomAlerte);
         lab->setWordWrap(true);
-        lab->setStyleSheet(QStringLiteral("color: #b35900; font-weight: bold;"));
+        setReadableTextColor(lab, QColor(0xb3, 0x59, 0x00));
+        QFont gras = lab->font();
+        gras.setBold(true);
+        lab->setFont(gras);
         lab->hide();
         grid->addWidget(lab, 2, 0, 1, 4);
         const QString champEta = eta->objectName().mid(3);

@@ -1,5 +1,6 @@
 #include "costing/EnvironmentPage.h"
 
+#include "common/Contrast.h"
 #include "common/DataWidgets.h"
 #include "costing/CalculFields.h"
 #include "costing/CalculStore.h"
@@ -59,7 +60,7 @@ EnvironmentPage::EnvironmentPage(TdmdDatas *dm, QWidget *parent)
           edtCA_FT_SURFACE, QStringLiteral("en m²"));
     labSurface = new QLabel;
     labSurface->setObjectName(QStringLiteral("labSurface"));
-    labSurface->setStyleSheet(QStringLiteral("color: #5b3f8c;"));
+    setReadableTextColor(labSurface, QColor(0x5b, 0x3f, 0x8c));
     gf->addWidget(labSurface, 1, 0, 1, 4);
     gf->setRowMinimumHeight(2, 12);
     ligne(gf, 3, QStringLiteral("Décontamination aérienne :"), QString(), edtCA_FT_DECONTAMINATION,

@@ -1,6 +1,7 @@
 #include "costing/ResultsPage.h"
 
 #include "common/DataWidgets.h"
+#include "common/Contrast.h"
 #include "costing/CalculFields.h"
 
 #include <QGridLayout>
@@ -51,6 +52,7 @@ ResultsPage::ResultsPage(QWidget *parent)
         *l.part = champResultat(NumberEdit::Decimal, nomsPct.at(row));
         (*l.part)->setFixedWidth(70);
         grid->addWidget(new QLabel(titreComposante(l.c) + QStringLiteral(" :")), row, 0);
+        (*l.part)->setAccessibleName(titreComposante(l.c) + QStringLiteral(", part en %"));
         grid->addWidget(*l.cout, row, 1);
         grid->addWidget(*l.part, row, 2);
         grid->addWidget(new QLabel(QStringLiteral("%")), row, 3);
@@ -85,6 +87,9 @@ ResultsPage::ResultsPage(QWidget *parent)
     comptes->addWidget(colEta, 0, 1);
     comptes->addWidget(colExt, 0, 2);
     comptes->addWidget(new QLabel(QStringLiteral("Nombre de préparations annuelles :")), 1, 0);
+    edtNbrePrepa_Ex->setAccessibleName(
+        QStringLiteral("Nombre de préparations annuelles dont externalisées"));
+    edtNbreCtrl_Ex->setAccessibleName(QStringLiteral("Nombre de contrôles annuels dont externalisés"));
     comptes->addWidget(edtNbrePrepa_Et, 1, 1);
     comptes->addWidget(edtNbrePrepa_Ex, 1, 2);
     comptes->addWidget(new QLabel(QStringLiteral("Nombre de contrôles annuels :")), 2, 0);
@@ -117,7 +122,12 @@ ResultsPage::ResultsPage(QWidget *parent)
     // shows beside the greyed button: both in sight whatever the height.
     labErreur = new QLabel;
     labErreur->setObjectName(QStringLiteral("labErreur"));
-    labErreur->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
+    setReadableTextColor(labErreur, QColor(0xc0, 0x39, 0x2b));
+    {
+        QFont gras = labErreur->font();
+        gras.setBold(true);
+        labErreur->setFont(gras);
+    }
     labErreur->setWordWrap(true);
     labErreur->hide();
     auto *boutons = new QHBoxLayout;

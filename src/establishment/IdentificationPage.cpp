@@ -54,7 +54,6 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     edtET_ID->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtET_ID->setFocusPolicy(Qt::NoFocus);
     edtET_ID->setFixedWidth(110);
-    edtET_ID->setStyleSheet(QStringLiteral("QLineEdit { background: #f4f1f8; }"));
     edtET_CP = texte(QStringLiteral("ET_CP"));
     edtET_CP->setMaxLength(10);
     edtET_CP->setFixedWidth(90);
@@ -102,6 +101,7 @@ IdentificationPage::IdentificationPage(TdmdDatas *dm, QWidget *parent)
     memReponse = new QPlainTextEdit;
     memReponse->setObjectName(QStringLiteral("memReponse"));
     memReponse->setReadOnly(true);
+    memReponse->setAccessibleName(QStringLiteral("Réponse du site internet"));
 
     btnEnregistrer = new QPushButton(QStringLiteral("S'enregistrer sur internet"));
     btnEnregistrer->setObjectName(QStringLiteral("btnEnregistrer"));

@@ -1,5 +1,6 @@
 #include "register/ImportNcWindow.h"
 
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "register/LecteurTableur.h"
 #include "storage/Datas_dmd.h"
@@ -146,7 +147,7 @@ FenetreImportNc::FenetreImportNc(TdmdDatas *dm, QWidget *parent) : QDialog(paren
     connect(btnAnnuler, &QPushButton::clicked, this, &FenetreImportNc::btnAnnulerClick);
     connect(btnLignesRejetees, &QPushButton::clicked, this, &FenetreImportNc::btnLignesRejeteesClick);
     connect(btnFermer, &QPushButton::clicked, this, &QDialog::reject);
-    resize(860, 640);
+    resizeWithinScreen(this, QSize(860, 640));
     activeBoutons();
 }
 

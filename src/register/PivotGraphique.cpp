@@ -20,6 +20,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QCursor>
+#include <QLocale>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -98,6 +101,19 @@ void PivotGraphique::redessine(const ResultatPivot &resultat)
         }
         series->append(set);
     }
+    // The full label and the value show over the bar under the pointer.
+    const QStringList complets = d.categories;
+    connect(series, &QAbstractBarSeries::hovered, this,
+            [complets, horizontal](bool dessus, int index, QBarSet *set) {
+                if (!dessus || index < 0 || index >= complets.size()) {
+                    QToolTip::hideText();
+                    return;
+                }
+                const int i = horizontal ? complets.size() - 1 - index : index;
+                QToolTip::showText(QCursor::pos(),
+                                   complets.at(i) + QStringLiteral(" : ")
+                                       + QLocale(QLocale::French).toString(set->at(index)));
+            });
     c->addSeries(series);
     auto *axeCategories = new QBarCategoryAxis;
     QStringList categories;

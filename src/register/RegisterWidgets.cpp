@@ -1,6 +1,7 @@
 #include "register/RegisterWidgets.h"
 
 #include "common/CellRefusal.h"
+#include "common/Contrast.h"
 #include "common/DateBox.h"
 #include "register/Registre.h"
 #include "storage/DataTable.h"
@@ -37,9 +38,7 @@ QLabel *etiquette(const QString &text, Teinte teinte, QWidget *parent)
         color = QColor(0x80, 0x00, 0x00);
         break;
     }
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, color);
-    label->setPalette(p);
+    setReadableTextColor(label, color);
     return label;
 }
 

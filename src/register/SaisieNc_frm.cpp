@@ -99,7 +99,7 @@ TfrmSaisieNc::TfrmSaisieNc(TdmdDatas *dm, QWidget *parent)
                         QStringLiteral("Etapes"));
     bodyLayout->addWidget(pgcSaisieNc, 1);
 
-    btnFermer = new QPushButton(QStringLiteral("Fermer"), body);
+    btnFermer = new QPushButton(QStringLiteral("&Fermer"), body);
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
     btnFermer->setStatusTip(QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
     btnFermer->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -203,7 +203,6 @@ QWidget *TfrmSaisieNc::creeDescription()
     });
     cbbNC_SAISI_PAR = new CodedComboBox(page);
     cbbNC_SAISI_PAR->setObjectName(QStringLiteral("cbbNC_SAISI_PAR"));
-    cbbNC_SAISI_PAR->setFocusPolicy(Qt::ClickFocus); // skipped by the Tab key
     cbbNC_SAISI_PAR->bind(nc, QStringLiteral("NC_SAISI_PAR"));
     edtNC_PERSONNE = texte(page, QStringLiteral("NC_PERSONNE"), 40);
     cbbNC_SERVICE = new CodedComboBox(page);
@@ -214,7 +213,7 @@ QWidget *TfrmSaisieNc::creeDescription()
     cbbNC_MOLECULE->setObjectName(QStringLiteral("cbbNC_MOLECULE"));
     cbbNC_MOLECULE->bind(nc, QStringLiteral("NC_MOLECULE"));
     edtNC_POSOLOGIE = texte(page, QStringLiteral("NC_POSOLOGIE"), 200);
-    chkNC_ANTICIPATION = new QCheckBox(QStringLiteral("Anticipation"), page);
+    chkNC_ANTICIPATION = new QCheckBox(QStringLiteral("&Anticipation"), page);
     chkNC_ANTICIPATION->setObjectName(QStringLiteral("chkNC_ANTICIPATION"));
     bindCheckBox(chkNC_ANTICIPATION, nc, QStringLiteral("NC_ANTICIPATION"));
     edtNC_COMMENTAIRE = new QPlainTextEdit(page);
@@ -231,27 +230,28 @@ QWidget *TfrmSaisieNc::creeDescription()
     date->addStretch(1);
     grid->addWidget(bleu(QStringLiteral("Numéro :"), edtNC_NUMERO, page), 0, 0);
     grid->addLayout(numero, 0, 1);
-    grid->addWidget(bleu(QStringLiteral("Date :"), edtNC_DATE, page), 0, 2);
+    grid->addWidget(bleu(QStringLiteral("Da&te :"), edtNC_DATE, page), 0, 2);
     grid->addLayout(date, 0, 3);
-    grid->addWidget(bleu(QStringLiteral("Saisie par :"), cbbNC_SAISI_PAR, page), 1, 0);
+    grid->addWidget(bleu(QStringLiteral("Saisie &par :"), cbbNC_SAISI_PAR, page), 1, 0);
     grid->addWidget(cbbNC_SAISI_PAR, 1, 1);
-    grid->addWidget(bleu(QStringLiteral("Personne déclarante :"), edtNC_PERSONNE, page), 1, 2);
+    grid->addWidget(bleu(QStringLiteral("Personne &déclarante :"), edtNC_PERSONNE, page), 1, 2);
     grid->addWidget(edtNC_PERSONNE, 1, 3);
-    grid->addWidget(bleu(QStringLiteral("Service :"), cbbNC_SERVICE, page), 2, 0);
+    grid->addWidget(bleu(QStringLiteral("&Service :"), cbbNC_SERVICE, page), 2, 0);
     grid->addWidget(cbbNC_SERVICE, 2, 1);
-    grid->addWidget(bleu(QStringLiteral("N° d'ordonnancier :"), edtNC_ORDONNANCIER, page), 2, 2);
+    grid->addWidget(bleu(QStringLiteral("N° d'&ordonnancier :"), edtNC_ORDONNANCIER, page), 2, 2);
     grid->addWidget(edtNC_ORDONNANCIER, 2, 3);
-    grid->addWidget(bleu(QStringLiteral("Molécule :"), cbbNC_MOLECULE, page), 3, 0);
+    grid->addWidget(bleu(QStringLiteral("&Molécule :"), cbbNC_MOLECULE, page), 3, 0);
     grid->addWidget(cbbNC_MOLECULE, 3, 1);
-    grid->addWidget(bleu(QStringLiteral("Dose / Posologie :"), edtNC_POSOLOGIE, page), 3, 2);
+    grid->addWidget(bleu(QStringLiteral("Dos&e / Posologie :"), edtNC_POSOLOGIE, page), 3, 2);
     grid->addWidget(edtNC_POSOLOGIE, 3, 3);
     grid->addWidget(chkNC_ANTICIPATION, 4, 1);
-    grid->addWidget(bleu(QStringLiteral("Commentaires :"), edtNC_COMMENTAIRE, page), 5, 0, 1, 4);
+    grid->addWidget(bleu(QStringLiteral("&Commentaires :"), edtNC_COMMENTAIRE, page), 5, 0, 1, 4);
     grid->addWidget(edtNC_COMMENTAIRE, 6, 0, 1, 4);
     grid->setRowStretch(6, 1);
 
-    // Tab order: the user box is skipped.
-    setTabOrder(edtNC_DATE, edtNC_PERSONNE);
+    // Tab order: as the page reads, line by line.
+    setTabOrder(edtNC_DATE, cbbNC_SAISI_PAR);
+    setTabOrder(cbbNC_SAISI_PAR, edtNC_PERSONNE);
     setTabOrder(edtNC_PERSONNE, cbbNC_SERVICE);
     setTabOrder(cbbNC_SERVICE, edtNC_ORDONNANCIER);
     setTabOrder(edtNC_ORDONNANCIER, cbbNC_MOLECULE);

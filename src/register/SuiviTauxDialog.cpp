@@ -1,6 +1,7 @@
 #include "register/SuiviTauxDialog.h"
 
 #include "common/ChartTools.h"
+#include "common/HostTab.h"
 #include "common/Prompts.h"
 #include "storage/Datas_dmd.h"
 #include "storage/GCode.h"
@@ -55,7 +56,7 @@ SuiviTauxDialog::SuiviTauxDialog(TdmdDatas *dm, QWidget *parent) : QDialog(paren
 {
     setObjectName(QStringLiteral("frmSuiviTaux"));
     setWindowTitle(QStringLiteral("Suivi du taux"));
-    resize(1000, 680);
+    resizeWithinScreen(this, QSize(1000, 680));
     auto *layout = new QVBoxLayout(this);
     labCentre = new QLabel(this);
     labCentre->setObjectName(QStringLiteral("labCentre"));

@@ -10,12 +10,15 @@
 #include "costing/EtatResultats.h"
 #include "costing/GraphiqueResultat_frm.h"
 #include "establishment/MiseAJour_frm.h"
+#include "register/ImportNcWindow.h"
 #include "register/SaisieEtape_frm.h"
 #include "register/SaisieNc_frm.h"
+#include "register/SuiviTauxDialog.h"
 #include "storage/Datas_dmd.h"
 #include "support/FindChild.h"
 #include "support/Screenshot.h"
 #include "support/TestSupport.h"
+#include "support/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -24,6 +27,7 @@
 #include <QFile>
 #include <QPieSeries>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -48,15 +52,6 @@ QStringList minimumFits(const QWidget *window)
     return {QStringLiteral("minimum %1×%2").arg(minimum.width()).arg(minimum.height())};
 }
 
-QString nameOf(const QWidget *w)
-{
-    QStringList path;
-    for (const QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
-        path.prepend(p->objectName().isEmpty() ? QString::fromLatin1(p->metaObject()->className())
-                                               : p->objectName());
-    return path.join(QLatin1Char('/'));
-}
-
 // Shown widgets of `window` that stand outside their parent. Scrolled
 // content (the children of a scroll area's viewport) may be larger.
 QStringList cutWidgets(const QWidget *window)
@@ -72,9 +67,23 @@ QStringList cutWidgets(const QWidget *window)
         if (area && area->viewport() == parent)
             continue;
         if (!parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
-            cut << nameOf(w);
+            cut << test::widgetPath(w);
     }
     return cut;
+}
+
+// Where `window`'s frame (a title bar) will stand once shown, when it
+// stands outside the screen.
+QStringList frameOutside(const QWidget *window)
+{
+    const QRect framed(window->pos(), window->size() + QSize(0, TitleBar));
+    if (QRect(QPoint(0, 0), Screen).contains(framed))
+        return {};
+    return {QStringLiteral("frame at %1,%2 %3×%4")
+                .arg(framed.x())
+                .arg(framed.y())
+                .arg(framed.width())
+                .arg(framed.height())};
 }
 
 // Shows `window` at the screen's size at most and lists what is cut.
@@ -88,36 +97,6 @@ QStringList fitAtScreenSize(QWidget *window)
     if (window->width() > Screen.width() || window->height() > Screen.height())
         problems << QStringLiteral("window %1×%2").arg(window->width()).arg(window->height());
     return problems + cutWidgets(window);
-}
-
-// Visits every page of every tab control shown in `window`, inner ones
-// included, and calls `check` with the path of tab captions.
-void eachTab(QWidget *window, QWidget *within, const QString &path,
-             const std::function<void(const QString &)> &check)
-{
-    bool nested = false;
-    for (QTabWidget *tabs : within->findChildren<QTabWidget *>()) {
-        if (!tabs->isVisibleTo(window))
-            continue;
-        // Only the outermost shown tab controls of `within`.
-        bool outer = true;
-        for (QWidget *p = tabs->parentWidget(); p && p != within; p = p->parentWidget())
-            if (qobject_cast<QTabWidget *>(p))
-                outer = false;
-        if (!outer)
-            continue;
-        nested = true;
-        for (int i = 0; i < tabs->count(); ++i) {
-            if (!tabs->isTabEnabled(i))
-                continue;
-            tabs->setCurrentIndex(i);
-            QTest::qWait(10);
-            eachTab(window, tabs->widget(i), path + QStringLiteral(" > ") + tabs->tabText(i),
-                    check);
-        }
-    }
-    if (!nested)
-        check(path);
 }
 
 } // namespace
@@ -145,6 +124,8 @@ private slots:
         dm.setDataDir(m_dir.path());
         auto w = TfrmMain::create(&dm, m_dir.filePath(QStringLiteral("olmu.ini")));
         QVERIFY(w);
+        // At first start it opens whole, its frame within the screen.
+        QCOMPARE(frameOutside(w.get()), QStringList());
         w->resize(Screen);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -156,7 +137,7 @@ private slots:
             test::saveScreenshot(w.get(), qEnvironmentVariable("OLMU_SCREENSHOT_DIR"),
                                  QStringLiteral("fit") + QString(path).replace(" > ", "-").remove('/'));
         };
-        eachTab(w.get(), w.get(), QString(), check);
+        test::eachTab(w.get(), w.get(), QString(), check);
         // The administrator's pages too: "Paramètres" opened with the code.
         w->pgcMain()->setCurrentIndex(0);
         w->pgcPresentation()->setCurrentWidget(
@@ -166,12 +147,51 @@ private slots:
                           Qt::LeftButton);
         auto *parametres = test::child<QTabWidget>(w.get(), "pgcParametres");
         QVERIFY(parametres->isVisible());
-        eachTab(w.get(), parametres->parentWidget(), QStringLiteral(" > Paramètres"), check);
+        test::eachTab(w.get(), parametres->parentWidget(), QStringLiteral(" > Paramètres"), check);
         // The smallest size the window accepts, whatever tab it shows.
         problems << minimumFits(w.get());
         for (const QString &p : problems)
             qWarning("%s", qPrintable(p));
         QCOMPARE(problems, QStringList());
+    }
+
+    // The calculation list and the editor share the height through a
+    // splitter; the list's height set by the user comes back next time.
+    void calculationListHeightRemembered()
+    {
+        ScriptedPromptsGuard prompts;
+        int moved = 0;
+        for (int round = 0; round < 2; ++round) {
+            TdmdDatas dm;
+            dm.setDataDir(m_dir.path());
+            auto w = TfrmMain::create(&dm, m_dir.filePath(QStringLiteral("olmu.ini")));
+            QVERIFY(w);
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            w->pgcMain()->setCurrentIndex(1);
+            auto *splitter = test::child<QSplitter>(w.get(), "splCalcul");
+            QTRY_VERIFY(splitter->isVisible());
+            if (round == 1) {
+                QCOMPARE(splitter->sizes().value(0), moved);
+                break;
+            }
+            // Dragged down by 60 pixels.
+            QSplitterHandle *handle = splitter->handle(1);
+            const QPoint at = handle->rect().center();
+            const int before = splitter->sizes().value(0);
+            QMouseEvent press(QEvent::MouseButtonPress, at, handle->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(handle, &press);
+            const QPoint to = at + QPoint(0, 60);
+            QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(handle, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, to, handle->mapToGlobal(to),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(handle, &release);
+            moved = splitter->sizes().value(0);
+            QCOMPARE(moved, before + 60);
+        }
     }
 
     void dialogFits_data()
@@ -183,6 +203,8 @@ private slots:
         QTest::newRow("chart editor") << "ChartEditor";
         QTest::newRow("report preview") << "ReportPreview";
         QTest::newRow("program update") << "TfrmMiseAJour";
+        QTest::newRow("rate follow-up") << "SuiviTauxDialog";
+        QTest::newRow("register import") << "FenetreImportNc";
     }
 
     void dialogFits()
@@ -210,10 +232,15 @@ private slots:
         else if (dialog == QLatin1String("ReportPreview"))
             window = std::make_unique<ReportPreview>(etatResultats(
                 donneesResultats(dm->dbMain(), *resultats), QDate(2026, 1, 5), QString()));
+        else if (dialog == QLatin1String("SuiviTauxDialog"))
+            window = std::make_unique<SuiviTauxDialog>(dm.get());
+        else if (dialog == QLatin1String("FenetreImportNc"))
+            window = std::make_unique<FenetreImportNc>(dm.get());
         else if (dialog == QLatin1String("TfrmMiseAJour"))
             window = std::make_unique<TfrmMiseAJour>(MiseAJourConfig {});
         QVERIFY(window);
         QCOMPARE(minimumFits(window.get()), QStringList());
+        QCOMPARE(frameOutside(window.get()), QStringList());
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         // As the program opens it on that screen: no larger than the screen.

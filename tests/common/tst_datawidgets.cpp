@@ -255,6 +255,51 @@ private slots:
         QCOMPARE(q.value(0).toInt(), stored);
         QCOMPARE(t.recordCount(), stored);
     }
+    // Tab from a cell being edited keeps the entry and takes the focus past
+    // the grid, forwards or backwards: the grid never holds the keyboard.
+    void tabFromAnEditedCellLeavesTheGrid_data()
+    {
+        QTest::addColumn<bool>("forwards");
+        QTest::newRow("Tab") << true;
+        QTest::newRow("Shift+Tab") << false;
+    }
+    void tabFromAnEditedCellLeavesTheGrid()
+    {
+        QFETCH(bool, forwards);
+        DataTable t(Conn, "Calcul");
+        QVERIFY(t.open());
+        QWidget w;
+        auto *layout = new QVBoxLayout(&w);
+        auto *before = new QLineEdit(&w);
+        auto *grid = new DataGrid(&w);
+        grid->setTable(&t);
+        grid->setColumns({"CA_TITRE", "CA_PREP_ETA"});
+        grid->setEditable(true);
+        auto *after = new QLineEdit(&w);
+        layout->addWidget(before);
+        layout->addWidget(grid);
+        layout->addWidget(after);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        grid->setFocus();
+        grid->setCurrentIndex(t.index(0, t.columnOfField("CA_TITRE")));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        QTRY_VERIFY((editor = grid->findChild<QLineEdit *>()) && editor->hasFocus());
+        editor->selectAll();
+        QTest::keyClicks(editor, "Un bis");
+        const QPointer<QLineEdit> open(editor);
+        if (forwards)
+            QTest::keyClick(editor, Qt::Key_Tab);
+        else
+            QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+        QTRY_VERIFY((forwards ? after : before)->hasFocus());
+        QTRY_VERIFY(!open); // the cell is closed
+        QSqlQuery q(QSqlDatabase::database(Conn));
+        QVERIFY(q.exec("SELECT CA_TITRE FROM Calcul ORDER BY CA_COMPTEUR") && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Un bis"));
+    }
+
     // A box bound again follows its new table only: the old one neither
     // shows in it nor receives what is typed.
     void reboundBoxFollowsTheNewTableOnly_data()

@@ -399,7 +399,8 @@ void TestNonConformite::entryWindowLayout()
     QApplication::sendEvent(child<QPushButton>(&frm, "btnFermer"), &hover);
     QCOMPARE(frm.statusBar()->currentMessage(),
              QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
-    QCOMPARE(child<CodedComboBox>(&frm, "cbbNC_SAISI_PAR")->focusPolicy(), Qt::ClickFocus);
+    // "Saisie par" is reached by Tab like every field.
+    QVERIFY(child<CodedComboBox>(&frm, "cbbNC_SAISI_PAR")->focusPolicy() & Qt::TabFocus);
     // Every label fits its text at this size.
     for (int i = 0; i < pgcSaisieNc->count(); ++i) {
         pgcSaisieNc->setCurrentIndex(i);
@@ -808,7 +809,7 @@ void TestNonConformite::entryDateConfirmed()
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     auto *date = child<DateBox>(&frm, "edtNC_DATE");
-    auto *personne = child<QLineEdit>(&frm, "edtNC_PERSONNE");
+    auto *saisiPar = child<QWidget>(&frm, "cbbNC_SAISI_PAR"); // next after the date
     auto type = [&](const char *text) {
         date->setFocus();
         date->selectAll();
@@ -842,7 +843,7 @@ void TestNonConformite::entryDateConfirmed()
     type(qPrintable(future.toString(QStringLiteral("dd/MM/yyyy"))));
     QCOMPARE(prompts->asked.size(), 1);
     QCOMPARE(m_dm->tblNonConformite->value("NC_DATE").toDate(), future);
-    QTRY_VERIFY(personne->hasFocus());
+    QTRY_VERIFY(saisiPar->hasFocus());
 
     // Emptied: asked too.
     prompts->clear();

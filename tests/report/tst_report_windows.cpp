@@ -221,10 +221,11 @@ private slots:
             QTest::keyClick(&preview, Qt::Key_Escape);
             QVERIFY(!preview.isVisible());
         }
-        // The size comes back, within the screen's room.
+        // The size comes back, within the screen's room less the window's
+        // frame (borders and a title bar, while the platform tells none).
         ReportPreview again(document(5));
-        QCOMPARE(again.size(),
-                 QSize(1000, 720).boundedTo(again.screen()->availableGeometry().size()));
+        QCOMPARE(again.size(), QSize(1000, 720).boundedTo(again.screen()->availableGeometry().size()
+                                                          - QSize(16, 40)));
         QCOMPARE(again.zoomMode(), ReportPreview::ZoomMode::Percent);
         QCOMPARE(again.zoom(), 1.5);
     }
