@@ -68,24 +68,22 @@ QString usage()
                           "        olmu-cli [--data DOSSIER] report results|sheet|period|stages [CLE] --out FICHIER\n"
                           "        olmu-cli [--data DOSSIER] export PE_COMPTEUR liste|detail --out FICHIER.xlsx\n"
                           "        olmu-cli [--data DOSSIER] analyse [--rows ...] [--cols ...] [--values ...]\n"
-                          "                 [--filter ...] [--json|--csv]\n"
+                          "                 [--filter ...] [--level nc|steps]\n"
+                          "                 [--show value|pct-total|pct-row|pct-col] [--detail] [--json|--csv]\n"
                           "        olmu-cli [--data DOSSIER] import FICHIER [--sheet FEUILLE]\n"
                           "                 [--mapping CORRESPONDANCE.json] [--dry-run] [--json]\n"
                           "        olmu-cli [--data DOSSIER] compare ID ID [ID...] [--json]\n"
                           "        olmu-cli [--data DOSSIER] sensitivity ID [--step 10] [--json]\n"
-                          "                 [--filter ...] [--level nc|steps]\n"
-                          "                 [--show value|pct-total|pct-row|pct-col] [--json|--csv]\n"
                           "        olmu-cli [--data DOSSIER] rates [--json]\n"
                           "        olmu-cli [--data DOSSIER] pareto --field CHAMP [--period PE_COMPTEUR]\n"
                           "                 [--level nc|steps] [--json]\n"
                           "        olmu-cli [--data DOSSIER] criticality [--gravity patient|staff|process|max]\n"
                           "                 [--period PE_COMPTEUR] [--json]\n"
+                          "        olmu-cli [--data DOSSIER] check [--json]\n"
                           "        olmu-cli [--data DOSSIER] where [--json]\n"
+                          "        (toute commande qui ouvre les fichiers : --verify les vérifie d'abord)\n"
                           "        olmu-cli --help\n"
                           "        olmu-cli --version\n");
-                          "        olmu-cli [--data DOSSIER] check [--json]\n"
-                          "        (toute commande qui ouvre les fichiers : --verify les vérifie d'abord)\n"
-                          "        olmu-cli --help\n");
 }
 
 namespace {

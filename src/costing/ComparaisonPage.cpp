@@ -130,6 +130,7 @@ ComparaisonPage::ComparaisonPage(TdmdDatas *dm, QWidget *parent)
     auto *droite = new QVBoxLayout;
     tblComparaison = new QTableWidget;
     tblComparaison->setObjectName(QStringLiteral("tblComparaison"));
+    tblComparaison->setAccessibleName(QStringLiteral("Calculs comparés"));
     tblComparaison->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblComparaison->setSelectionMode(QAbstractItemView::NoSelection);
     tblComparaison->setWordWrap(true);
