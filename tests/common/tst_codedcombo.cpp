@@ -1,5 +1,6 @@
 // Coded lists and their drop-down: names for keys, masked rows, French
 // order, the "Autre" companion, binding to a table object.
+#include "support/ChooseItem.h"
 #include "common/CodedComboBox.h"
 #include "storage/CodedList.h"
 #include "storage/DataTable.h"
@@ -45,16 +46,7 @@ QStringList items(const QComboBox *box)
 }
 
 // Chooses an entry the way a user does: opens the list, picks, closes it.
-void choose(CodedComboBox *box, const QString &name)
-{
-    box->showPopup();
-    QAbstractItemView *view = box->view();
-    const int row = box->findText(name);
-    QVERIFY2(row >= 0, qPrintable(name));
-    view->setCurrentIndex(view->model()->index(row, 0));
-    QTest::keyClick(view, Qt::Key_Return);
-    QTRY_VERIFY(!view->isVisible());
-}
+using test::choose;
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The register's windows driven as a user does: the register tab, the entry
 // window, the step window and the periods tab.
+#include "support/ChooseItem.h"
 #include "common/CodedComboBox.h"
 #include "common/DateBox.h"
 #include "common/Prompts.h"
@@ -49,16 +50,7 @@ void whenModal(std::function<void(QWidget *)> f)
     });
 }
 
-void choose(CodedComboBox *box, const QString &name)
-{
-    box->showPopup();
-    QAbstractItemView *view = box->view();
-    const int row = box->findText(name);
-    QVERIFY2(row >= 0, qPrintable(name));
-    view->setCurrentIndex(view->model()->index(row, 0));
-    QTest::keyClick(view, Qt::Key_Return);
-    QTRY_VERIFY(!view->isVisible());
-}
+using test::choose;
 
 QStringList items(const QComboBox *box)
 {

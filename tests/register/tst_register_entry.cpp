@@ -1,6 +1,7 @@
 // Faults a user met in the register's windows, driven as a user does: dates
 // typed in the entry window, steps whose point belongs to another stage,
 // gravity scores changed silently, finished periods recomputed by a click.
+#include "support/ChooseItem.h"
 #include "common/CodedComboBox.h"
 #include "common/DataWidgets.h"
 #include "common/DateBox.h"
@@ -30,16 +31,7 @@ using olmu::test::child;
 
 namespace {
 
-void choose(CodedComboBox *box, const QString &name)
-{
-    box->showPopup();
-    QAbstractItemView *view = box->view();
-    const int row = box->findText(name);
-    QVERIFY2(row >= 0, qPrintable(name));
-    view->setCurrentIndex(view->model()->index(row, 0));
-    QTest::keyClick(view, Qt::Key_Return);
-    QTRY_VERIFY(!view->isVisible());
-}
+using test::choose;
 
 void clickInto(QWidget *w, int x = -1)
 {
