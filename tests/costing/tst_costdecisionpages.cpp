@@ -271,6 +271,7 @@ void TestCostDecisionPages::selectedLinesCost()
                                       + formatMonnaie(cout->montant)),
              qPrintable(label->text()));
     QVERIFY(label->isVisible());
+    QTest::qWait(20); // the layout gives the label its lines
     saveScreenshot(s.window.get(), dossierCaptures(), QStringLiteral("cout-ligne-materiel"));
 
     s.editor->setCurrentPage(TfrmCalculSimul::PagePreparation);
@@ -282,6 +283,7 @@ void TestCostDecisionPages::selectedLinesCost()
     QVERIFY(c);
     QCOMPARE(staff->text(), texteCoutLigne(c));
     QVERIFY(staff->text().contains(QStringLiteral("% du coût total")));
+    QTest::qWait(20);
     saveScreenshot(s.window.get(), dossierCaptures(), QStringLiteral("cout-ligne-personnel"));
 }
 
