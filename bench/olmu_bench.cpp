@@ -770,20 +770,25 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
                           std::nullopt, nullptr);
         },
         [&] {
-            raw.step("select ds.DE_NOM, count(*) from NonConformite left join Etape_NonConformite "
-                     "on EN_NC = NC_COMPTEUR left join Description ds on ds.DE_COMPTEUR = "
-                     "EN_DESCRIPTION and EN_DESCRIPTION > 0 group by 1 order by 2 desc");
+            // Grouped as the Pareto shows them: "Autre : " and its text
+            // apart from the other descriptions.
+            raw.step("select " + TexteDescriptionSql("ds")
+                     + ", count(*) from NonConformite left join Etape_NonConformite "
+                       "on EN_NC = NC_COMPTEUR left join Description ds on ds.DE_COMPTEUR = "
+                       "EN_DESCRIPTION and EN_DESCRIPTION > 0 group by 1 order by 2 desc");
         },
         3);
     mesure(
         QStringLiteral("Criticité des descriptions (gravité la plus haute)"), n,
         [&] { CalculeCriticite(dm.dbQualite(), AxeGravite::Max, std::nullopt, nullptr); },
         [&] {
-            raw.step("select ds.DE_NOM, count(*), max(g), avg(g), count(*) * max(g) from (select "
-                     "EN_DESCRIPTION, max(coalesce(EN_GR_PATIENT, 0), coalesce(EN_GR_PERSONNEL, 0), "
-                     "coalesce(EN_GR_PROCESS, 0)) g from Etape_NonConformite join NonConformite on "
-                     "NC_COMPTEUR = EN_NC) left join Description ds on ds.DE_COMPTEUR = "
-                     "EN_DESCRIPTION and EN_DESCRIPTION > 0 group by 1 order by 5 desc");
+            raw.step("select " + TexteDescriptionSql("ds")
+                     + ", count(*), max(g), avg(g), count(*) * max(g) from (select "
+                       "EN_DESCRIPTION, EN_DESCRIPTION_AUTRE, max(coalesce(EN_GR_PATIENT, 0), "
+                       "coalesce(EN_GR_PERSONNEL, 0), coalesce(EN_GR_PROCESS, 0)) g from "
+                       "Etape_NonConformite join NonConformite on NC_COMPTEUR = EN_NC) left join "
+                       "Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0 "
+                       "group by 1 order by 5 desc");
         },
         3);
     // 130 periods: those of the register, repeated.
