@@ -72,9 +72,11 @@ void TestCostDecisionPages::comparisonShowsTheCostOfEachCalculation()
     const qint64 copie = DupliqueCalcul(s.dm->dbMain(), 2);
     QVERIFY(copie > 2);
     QSqlQuery q(s.dm->dbMain());
-    QVERIFY(q.exec(QStringLiteral("UPDATE Calcul SET CA_PREP_ETA=15000, CA_TITRE='Plus de "
-                                  "préparations' WHERE CA_COMPTEUR=%1")
-                       .arg(copie)));
+    q.prepare(QStringLiteral("UPDATE Calcul SET CA_PREP_ETA=?, CA_TITRE=? WHERE CA_COMPTEUR=?"));
+    q.addBindValue(15000);
+    q.addBindValue(QStringLiteral("Plus de préparations"));
+    q.addBindValue(copie);
+    QVERIFY(q.exec());
     auto *onglets = child<QTabWidget>(s.page, "pgcCout");
     QTest::mouseClick(onglets->tabBar(), Qt::LeftButton, {},
                       onglets->tabBar()->tabRect(1).center());
