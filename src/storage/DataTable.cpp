@@ -17,15 +17,9 @@ namespace olmu {
 
 namespace {
 
-constexpr int BlockBefore = 32;
-constexpr int BlockAfter = 224;
-constexpr int CacheLimit = 20000;
-
 QString quoted(const QString &identifier)
 {
-    QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    return SqlWriter::quoted(identifier);
 }
 
 DataTable::FieldKind kindOfDeclaredType(const QString &declared)
@@ -77,6 +71,9 @@ DataTable::DataTable(const QString &connectionName, const QString &tableName, QO
     : QAbstractTableModel(parent)
     , m_connection(connectionName)
     , m_table(tableName)
+    , m_cache([this](const QVariantList &keys, const QVector<int> &columns) {
+        return readRows(keys, columns);
+    })
 { }
 
 DataTable::~DataTable() = default;
@@ -206,7 +203,7 @@ bool DataTable::open()
     beginResetModel();
     // Columns asked for by views stay asked for when the table reopens.
     if (fields != m_fields)
-        m_asked.clear();
+        m_cache.forgetShownColumns();
     m_fields = fields;
     m_kinds = kinds;
     m_widths = widths;
@@ -214,6 +211,7 @@ bool DataTable::open()
     for (int i = 0; i < m_fields.size(); ++i)
         m_fieldIndex.insert(m_fields.at(i), i);
     m_keyField = m_fields.first();
+    m_cache.setColumnCount(int(m_fields.size()));
     m_shownColumnsValid = false;
     m_state = Browse;
     for (auto &lk : m_lookups)
@@ -222,7 +220,6 @@ bool DataTable::open()
     // costs nothing to open.
     m_keys.clear();
     m_cache.clear();
-    m_shown.clear();
     m_current = -1;
     m_keysPending = true;
     const bool watched = isWatched();
@@ -276,7 +273,6 @@ void DataTable::close()
     m_keys.clear();
     m_keysPending = false;
     m_cache.clear();
-    m_shown.clear();
     m_buffer.clear();
     m_touched.clear();
     m_current = -1;
@@ -319,7 +315,6 @@ void DataTable::loadKeys()
     m_keysPending = false;
     m_keys.clear();
     m_cache.clear();
-    m_shown.clear();
     m_lastMasterValue = masterValue();
     QVariantList binds;
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(quoted(m_keyField), quoted(m_table));
@@ -503,51 +498,15 @@ QVariant DataTable::toStorage(FieldKind kind, const QVariant &value)
     return value;
 }
 
-void DataTable::fetchBlock(int row, bool shownOnly) const
+QVector<BlockCache::Row> DataTable::readRows(const QVariantList &keys,
+                                             const QVector<int> &columns) const
 {
-    if (m_cache.size() > CacheLimit)
-        m_cache.clear();
-    if (m_shown.size() > CacheLimit)
-        m_shown.clear();
-    const int from = qMax(0, row - BlockBefore);
-    const int to = qMin(int(m_keys.size()) - 1, row + BlockAfter);
-    QVariantList wanted;
-    for (int r = from; r <= to; ++r) {
-        const qint64 k = m_keys.at(r);
-        if (k < 0 || m_cache.contains(k))
-            continue;
-        if (shownOnly) {
-            auto it = m_shown.constFind(k);
-            if (it != m_shown.constEnd() && it->read == m_asked.size())
-                continue;
-        }
-        wanted.append(k);
-    }
-    if (wanted.isEmpty())
-        return;
-    // A block read for a view converts only the columns views ask for.
-    QVector<int> read;
-    if (shownOnly) {
-        read = m_asked;
-    } else {
-        for (int i = 0; i < m_fields.size(); ++i)
-            read.append(i);
-    }
-    QStringList columns, marks;
-    for (int i : std::as_const(read))
-        columns.append(quoted(m_fields.at(i)));
-    marks.reserve(wanted.size());
-    for (int i = 0; i < wanted.size(); ++i)
-        marks.append(QStringLiteral("?"));
+    QVector<BlockCache::Row> rows;
+    const QVector<int> &read = columns;
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                  .arg(columns.join(QLatin1Char(',')), quoted(m_table), quoted(m_keyField),
-                       marks.join(QLatin1Char(','))));
-    for (const QVariant &k : wanted)
-        q.addBindValue(k);
-    if (!q.exec())
-        return;
+    if (!SqlWriter::exec(q, writer().select(read, keys)))
+        return rows;
     while (q.next()) {
         QVector<QVariant> values(m_fields.size());
         for (int c = 0; c < read.size(); ++c) {
@@ -559,12 +518,9 @@ void DataTable::fetchBlock(int row, bool shownOnly) const
                     values[i] = QVariant(); // beyond the column's range: invalid
             }
         }
-        const qint64 key = values.value(0).toLongLong();
-        if (shownOnly)
-            m_shown.insert(key, ShownRow {values, int(read.size())});
-        else
-            m_cache.insert(key, values);
+        rows.append(values);
     }
+    return rows;
 }
 
 const QVector<QVariant> *DataTable::shownRowValues(int row, int stored) const
@@ -573,22 +529,7 @@ const QVector<QVariant> *DataTable::shownRowValues(int row, int stored) const
         return nullptr;
     if (row == m_current && isEditing())
         return &m_buffer;
-    const qint64 key = m_keys.at(row);
-    auto full = m_cache.constFind(key);
-    if (full != m_cache.constEnd())
-        return &full.value();
-    if (m_asked.isEmpty())
-        m_asked.append(0); // the key, to file the rows read
-    if (stored > 0 && !m_asked.contains(stored))
-        m_asked.append(stored);
-    auto it = m_shown.constFind(key);
-    if (it == m_shown.constEnd() || it->read < m_asked.size()) {
-        fetchBlock(row, true);
-        it = m_shown.constFind(key);
-        if (it == m_shown.constEnd())
-            return nullptr;
-    }
-    return &it->values;
+    return m_cache.shownRow(m_keys, row, stored);
 }
 
 const QVector<DataTable::ShownColumn> &DataTable::shownColumns() const
@@ -622,15 +563,7 @@ const QVector<QVariant> *DataTable::rowValues(int row) const
         return nullptr;
     if (row == m_current && isEditing())
         return &m_buffer;
-    const qint64 key = m_keys.at(row);
-    auto it = m_cache.constFind(key);
-    if (it == m_cache.constEnd()) {
-        fetchBlock(row, false);
-        it = m_cache.constFind(key);
-        if (it == m_cache.constEnd())
-            return nullptr;
-    }
-    return &it.value();
+    return m_cache.row(m_keys, row);
 }
 
 QVariant DataTable::storedValue(int row, int fieldIdx) const
@@ -940,29 +873,21 @@ bool DataTable::post()
         return true;
     QSqlQuery q(database());
     if (m_state == Edit) {
-        QStringList sets;
-        QVariantList binds;
+        QVector<SqlWriter::Column> sets;
         bool reorder = false;
         for (int i = 1; i < m_fields.size(); ++i) {
             if (!m_touched.at(i))
                 continue;
-            sets.append(quoted(m_fields.at(i)) + QStringLiteral("=?"));
-            binds.append(toStorage(m_kinds.at(i), m_buffer.at(i)));
+            sets.append({i, toStorage(m_kinds.at(i), m_buffer.at(i))});
             if (m_fields.at(i) == m_orderBy || m_fields.at(i) == m_detailField)
                 reorder = true;
         }
         const qint64 key = m_keys.value(m_current, 0);
         if (!sets.isEmpty()) {
-            q.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                          .arg(quoted(m_table), sets.join(QLatin1Char(',')), quoted(m_keyField)));
-            for (const QVariant &b : binds)
-                q.addBindValue(b);
-            q.addBindValue(key);
-            if (!q.exec())
+            if (!SqlWriter::exec(q, writer().update(key, sets)))
                 return failPost(q.lastError().text());
         }
-        m_cache.remove(key);
-        m_shown.remove(key);
+        m_cache.forget(key);
         m_buffer.clear();
         m_touched.clear();
         setState(Browse);
@@ -976,26 +901,13 @@ bool DataTable::post()
     }
 
     // Insert
-    QStringList names;
-    QStringList marks;
-    QVariantList binds;
+    QVector<SqlWriter::Column> values;
     for (int i = 1; i < m_fields.size(); ++i) {
         if (!m_touched.at(i) && m_buffer.at(i).isNull())
             continue;
-        names.append(quoted(m_fields.at(i)));
-        marks.append(QStringLiteral("?"));
-        binds.append(toStorage(m_kinds.at(i), m_buffer.at(i)));
+        values.append({i, toStorage(m_kinds.at(i), m_buffer.at(i))});
     }
-    if (names.isEmpty()) {
-        q.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table)));
-    } else {
-        q.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoted(m_table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-        for (const QVariant &b : binds)
-            q.addBindValue(b);
-    }
-    if (!q.exec())
+    if (!SqlWriter::exec(q, writer().insert(values)))
         return failPost(q.lastError().text());
     const qint64 key = q.lastInsertId().toLongLong();
     m_buffer.clear();
@@ -1057,17 +969,14 @@ bool DataTable::remove()
     }
     const qint64 key = m_keys.at(m_current);
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(m_table), quoted(m_keyField)));
-    q.addBindValue(key);
-    if (!q.exec()) {
+    if (!SqlWriter::exec(q, writer().remove(key))) {
         m_lastError = q.lastError().text();
         return false;
     }
     const int row = m_current;
     beginRemoveRows(QModelIndex(), row, row);
     m_keys.removeAt(row);
-    m_cache.remove(key);
-    m_shown.remove(key);
+    m_cache.forget(key);
     m_current = m_keys.isEmpty() ? -1 : qMin(row, int(m_keys.size()) - 1);
     endRemoveRows();
     emit afterDelete();

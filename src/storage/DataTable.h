@@ -18,6 +18,9 @@
 // Every value reaches SQL as a bound parameter.
 #pragma once
 
+#include "storage/BlockCache.h"
+#include "storage/SqlWriter.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
 #include <QHash>
@@ -220,11 +223,6 @@ private:
     // the columns views ask for are read and converted, unless the whole
     // row was already read.
     const QVector<QVariant> *shownRowValues(int row, int stored) const;
-    struct ShownRow
-    {
-        QVector<QVariant> values;
-        int read = 0; // the first `read` columns of m_asked are filled
-    };
 
     void loadKeys();
     // Reads the row set now when open() left it to the first use.
@@ -234,7 +232,9 @@ private:
     QString orderClause() const;
     void reloadKeepingKey(qint64 key);
     const QVector<QVariant> *rowValues(int row) const;
-    void fetchBlock(int row, bool shownOnly) const;
+    // The cache's reader: the columns `columns` of the rows `keys`, typed.
+    QVector<BlockCache::Row> readRows(const QVariantList &keys, const QVector<int> &columns) const;
+    SqlWriter writer() const { return SqlWriter(m_table, m_fields); }
     QVariant storedValue(int row, int fieldIdx) const;
     QVariant lookupValue(int row, const Lookup &lk) const;
     QVariant lookupValueFor(const Lookup &lk, const QVariant &key) const;
@@ -275,9 +275,7 @@ private:
     QVector<qint64> m_keys; // row set, in order; -1 marks the row being inserted
     // The row set is read at its first use (open() reads only the columns).
     bool m_keysPending = false;
-    mutable QHash<qint64, QVector<QVariant>> m_cache;
-    mutable QHash<qint64, ShownRow> m_shown; // rows read for views
-    mutable QVector<int> m_asked; // stored columns views asked for, in order
+    mutable BlockCache m_cache; // rows read, full or for views
     mutable QVector<ShownColumn> m_shownColumns;
     mutable bool m_shownColumnsValid = false;
     QVector<QVariant> m_buffer; // pending values while editing or inserting
