@@ -883,7 +883,7 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
         QList<QList<QByteArray>> valeurs;
         {
             Raw ref(qualite);
-            const QList<qint64> etapes = ref.keys("select ET_COMPTEUR from Etape order by 1");
+            const QList<qint64> clesEtapes = ref.keys("select ET_COMPTEUR from Etape order by 1");
             QByteArray etape, point, description, decision;
             ref.step("select ET_NOM, PO_NOM, DE_NOM from Etape join Point on PO_ETAPE = ET_COMPTEUR "
                      "join Description on DE_POINT = PO_COMPTEUR order by DE_COMPTEUR limit 1",
@@ -896,7 +896,7 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
                      [&](sqlite3_stmt *st) {
                          decision = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
                      });
-            Q_UNUSED(etapes);
+            Q_UNUSED(clesEtapes);
             QFile f(csv);
             f.open(QIODevice::WriteOnly);
             f.write("NUMERO;DATE;Ordonnancier;PERSONNE;SERVICE;COMMENTAIRE;ETAPE;POINT;DESCRIPTION;"

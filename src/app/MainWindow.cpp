@@ -112,7 +112,7 @@ void linkClipboard(TdmdDatas *dm)
 // The long part of a hint: what follows the first "|", if any.
 QString longHint(const QString &hint)
 {
-    const int bar = hint.indexOf(QLatin1Char('|'));
+    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
     return bar < 0 ? hint : hint.mid(bar + 1);
 }
 

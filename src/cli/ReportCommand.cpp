@@ -76,7 +76,7 @@ int runReport(Context &ctx)
 {
     QStringList args = ctx.args;
     QString out;
-    const int o = args.indexOf(QStringLiteral("--out"));
+    const qsizetype o = args.indexOf(QStringLiteral("--out"));
     if (o >= 0) {
         if (o + 1 >= args.size())
             return usageRapport(ctx);

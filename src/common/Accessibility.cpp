@@ -141,7 +141,7 @@ QString plainHint(const QString &hint)
     if (Qt::mightBeRichText(text))
         text.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
     // "short|long" hints: the short part.
-    const int bar = text.indexOf(QLatin1Char('|'));
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
     if (bar > 0)
         text = text.left(bar);
     return text.simplified();

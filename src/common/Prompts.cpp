@@ -205,7 +205,7 @@ QString choisitFichierSortie(QWidget *parent, const QString &title, const QStrin
 
 void ScriptedPrompts::information(QWidget *, const QString &text, const QString &title)
 {
-    Asked a {QStringLiteral("information"), title, text};
+    Asked a {QStringLiteral("information"), title, text, {}, {}};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -213,7 +213,7 @@ void ScriptedPrompts::information(QWidget *, const QString &text, const QString 
 
 bool ScriptedPrompts::question(QWidget *, const QString &text, const QString &title)
 {
-    Asked a {QStringLiteral("question"), title, text};
+    Asked a {QStringLiteral("question"), title, text, {}, {}};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -223,7 +223,7 @@ bool ScriptedPrompts::question(QWidget *, const QString &text, const QString &ti
 QString ScriptedPrompts::input(QWidget *, const QString &title, const QString &label,
                                const QString &, bool, bool *ok)
 {
-    Asked a {QStringLiteral("input"), title, label};
+    Asked a {QStringLiteral("input"), title, label, {}, {}};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -255,7 +255,7 @@ QString ScriptedPrompts::openFile(QWidget *, const QString &title, const QString
 
 bool ScriptedPrompts::print(QWidget *, QPrinter *printer)
 {
-    Asked a {QStringLiteral("print"), QString(), QString()};
+    Asked a {QStringLiteral("print"), QString(), QString(), {}, {}};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -271,7 +271,7 @@ bool ScriptedPrompts::print(QWidget *, QPrinter *printer)
 
 bool ScriptedPrompts::pageSetup(QWidget *, QPrinter *)
 {
-    Asked a {QStringLiteral("pageSetup"), QString(), QString()};
+    Asked a {QStringLiteral("pageSetup"), QString(), QString(), {}, {}};
     asked.append(a);
     if (onAsk)
         onAsk(a);
@@ -280,7 +280,7 @@ bool ScriptedPrompts::pageSetup(QWidget *, QPrinter *)
 
 void ScriptedPrompts::openDocument(const QString &path)
 {
-    Asked a {QStringLiteral("openDocument"), QString(), path};
+    Asked a {QStringLiteral("openDocument"), QString(), path, {}, {}};
     asked.append(a);
     if (onAsk)
         onAsk(a);

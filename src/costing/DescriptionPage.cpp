@@ -58,9 +58,9 @@ DescriptionPage::DescriptionPage(TdmdDatas *dm, QWidget *parent)
     // More outsourced than in all is kept (the user may be typing the
     // counts in any order) but said under the group, in sight, as long as
     // it holds.
-    auto groupe = [this](const QString &titre, NumberEdit *eta, NumberEdit *ext,
+    auto groupe = [this](const QString &titreGroupe, NumberEdit *eta, NumberEdit *ext,
                          const QString &alerte, const QString &nomAlerte) {
-        auto *g = new QGroupBox(titre);
+        auto *g = new QGroupBox(titreGroupe);
         auto *grid = new QGridLayout(g);
         eta->setFixedWidth(110);
         ext->setFixedWidth(110);

@@ -124,9 +124,9 @@ ResultsPage::ResultsPage(QWidget *parent)
     labErreur->setObjectName(QStringLiteral("labErreur"));
     setReadableTextColor(labErreur, QColor(0xc0, 0x39, 0x2b));
     {
-        QFont gras = labErreur->font();
-        gras.setBold(true);
-        labErreur->setFont(gras);
+        QFont erreur = labErreur->font();
+        erreur.setBold(true);
+        labErreur->setFont(erreur);
     }
     labErreur->setWordWrap(true);
     labErreur->hide();

@@ -147,11 +147,6 @@ QString hostOf(const QString &address)
     return url.host().isEmpty() ? address : url.host();
 }
 
-QString schemeOf(const QString &address)
-{
-    return QUrl(address).scheme().toLower();
-}
-
 QString checkAddress(const QString &address, const QStringList &schemes, const QString &what)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);

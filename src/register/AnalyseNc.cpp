@@ -285,8 +285,8 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
                 col.codes.append(-1);
                 continue;
             }
-            const QByteArray cle = QByteArray::fromRawData(t, len);
-            auto it = textes[c].constFind(cle);
+            const QByteArray texte = QByteArray::fromRawData(t, len);
+            auto it = textes[c].constFind(texte);
             if (it == textes[c].constEnd()) {
                 qint32 code = -1;
                 QVariant v;

@@ -16,7 +16,7 @@ report::Document tableau(const QString &titre, const QStringList &sousTitres,
     setup.paper = QSizeF(297, 210); // landscape, like the chart's page
     report::Layout layout(setup);
     const double largeurPage = setup.bodyWidth();
-    report::Band tete(10 + 6 * sousTitres.size(), report::Band::Kind::Title);
+    report::Band tete(10 + 6 * double(sousTitres.size()), report::Band::Kind::Title);
     tete.cell(0, 0, largeurPage, 9, titre).size(14).bold().center();
     for (int i = 0; i < sousTitres.size(); ++i)
         tete.cell(0, 10 + 6 * i, largeurPage, 6, sousTitres.at(i)).size(10).center();

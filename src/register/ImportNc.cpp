@@ -436,10 +436,10 @@ struct Groupe
 class Importation
 {
 public:
-    Importation(const QSqlDatabase &db, const OptionsImport &options, ResultatImport &r)
+    Importation(const QSqlDatabase &db, const OptionsImport &options, ResultatImport &resultat)
         : m_db(db)
         , m_options(options)
-        , r(r)
+        , r(resultat)
     {
     }
 

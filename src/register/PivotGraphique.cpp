@@ -109,7 +109,7 @@ void PivotGraphique::redessine(const ResultatPivot &resultat)
                     QToolTip::hideText();
                     return;
                 }
-                const int i = horizontal ? complets.size() - 1 - index : index;
+                const int i = horizontal ? int(complets.size()) - 1 - index : index;
                 QToolTip::showText(QCursor::pos(),
                                    complets.at(i) + QStringLiteral(" : ")
                                        + QLocale(QLocale::French).toString(set->at(index)));

@@ -52,9 +52,9 @@ std::optional<QColor> PivotModel::couleurChaleur(int ligne, int colonne) const
     const double t = max > min ? (*c.valeur - min) / (max - min) : 1.0;
     // A sequential blue scale, from a pale tint to a deep blue.
     const QColor clair(0xEF, 0xF5, 0xFB), fonce(0x08, 0x45, 0x94);
-    return QColor::fromRgbF(clair.redF() + (fonce.redF() - clair.redF()) * t,
-                            clair.greenF() + (fonce.greenF() - clair.greenF()) * t,
-                            clair.blueF() + (fonce.blueF() - clair.blueF()) * t);
+    return QColor::fromRgbF(float(clair.redF() + (fonce.redF() - clair.redF()) * t),
+                            float(clair.greenF() + (fonce.greenF() - clair.greenF()) * t),
+                            float(clair.blueF() + (fonce.blueF() - clair.blueF()) * t));
 }
 
 int PivotModel::rowCount(const QModelIndex &parent) const

@@ -123,7 +123,7 @@ PlacedBand placeBand(const Band &band)
         it.lines = breakText(c.text, c.style, along, &it.lineHeight);
         double need = c.height;
         if (c.grows && !c.rotation)
-            need = std::max(c.height, it.lines.size() * it.lineHeight + 2 * CellPadding);
+            need = std::max(c.height, double(it.lines.size()) * it.lineHeight + 2 * CellPadding);
         work.append({&c, it, need, need - c.height});
     }
 
@@ -214,7 +214,7 @@ std::pair<PlacedBand, PlacedBand> splitBand(const PlacedBand &band, double cut)
                 Item tail = it;
                 tail.lines = it.lines.mid(fit);
                 tail.rect = QRectF(r.left(), 0, r.width(),
-                                   tail.lines.size() * it.lineHeight + 2 * CellPadding);
+                                   double(tail.lines.size()) * it.lineHeight + 2 * CellPadding);
                 extra = std::max(extra, tail.rect.height() - (r.bottom() - cut));
                 rest.items.append(tail);
             } else if (fit >= it.lines.size()) {

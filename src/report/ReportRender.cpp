@@ -45,7 +45,7 @@ void drawLines(QPainter &p, const Item &it, const QRectF &box)
     const double pad = CellPadding * Units;
     const QRectF inner = box.adjusted(pad, pad, -pad, -pad);
     const double lh = it.lineHeight > 0 ? it.lineHeight * Units : fm.height();
-    const double total = it.lines.size() * lh;
+    const double total = double(it.lines.size()) * lh;
     double y = inner.top();
     if (it.align & Qt::AlignVCenter)
         y = inner.top() + (inner.height() - total) / 2;
@@ -59,7 +59,7 @@ void drawLines(QPainter &p, const Item &it, const QRectF &box)
             double used = 0;
             for (const QString &w : words)
                 used += fm.horizontalAdvance(w);
-            const double gap = words.size() > 1 ? (inner.width() - used) / (words.size() - 1) : 0;
+            const double gap = words.size() > 1 ? (inner.width() - used) / double(words.size() - 1) : 0;
             double x = inner.left();
             for (const QString &w : words) {
                 p.drawText(QPointF(x, baseline), w);

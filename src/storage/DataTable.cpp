@@ -349,7 +349,7 @@ void DataTable::reloadKeepingKey(qint64 key)
         return; // the pending edit stays on screen
     beginResetModel();
     loadKeys();
-    int row = key > 0 ? m_keys.indexOf(key) : -1;
+    int row = key > 0 ? int(m_keys.indexOf(key)) : -1;
     if (row < 0)
         row = m_keys.isEmpty() ? -1 : 0;
     m_current = row;
@@ -388,8 +388,8 @@ int DataTable::fieldIndex(const QString &field) const
     auto it = m_fieldIndex.constFind(field);
     if (it != m_fieldIndex.constEnd())
         return it.value();
-    const int l = m_lookupNames.indexOf(field);
-    return l < 0 ? -1 : m_fields.size() + l;
+    const int l = int(m_lookupNames.indexOf(field));
+    return l < 0 ? -1 : int(m_fields.size()) + l;
 }
 
 DataTable::FieldKind DataTable::fieldKind(const QString &field) const
@@ -689,7 +689,7 @@ bool DataTable::setCurrentRow(int row)
             return false;
         // Posting may reload the row set: find the wanted row again.
         if (keyBefore > 0)
-            row = m_keys.indexOf(keyBefore);
+            row = int(m_keys.indexOf(keyBefore));
         if (row < 0 || row >= m_keys.size())
             return false;
     }
@@ -916,7 +916,7 @@ bool DataTable::post()
     emit stateChanged(m_state);
     beginResetModel();
     loadKeys();
-    int row = m_keys.indexOf(key);
+    int row = int(m_keys.indexOf(key));
     if (row < 0)
         row = m_keys.isEmpty() ? -1 : int(m_keys.size()) - 1;
     m_current = row;

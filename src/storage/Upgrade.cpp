@@ -81,12 +81,12 @@ struct Checks
 {
     QSqlDatabase db;
     bool failed = false;
-    QString error;
+    QString error {};
     // The file's catalogue and the columns of the tables asked about, read
     // once ("table:name" / "index:name", names in lower case).
     bool catalogueRead = false;
-    QSet<QString> catalogue;
-    QHash<QString, QSet<QString>> columns;
+    QSet<QString> catalogue {};
+    QHash<QString, QSet<QString>> columns {};
 
     bool inCatalogue(const QString &type, const QString &name)
     {
