@@ -345,7 +345,7 @@ void TestCalculPage::refusedEntryHoldsEveryWayOut()
                   .toString();
         QTabBar *types = child<QTabBar>(s.editor, "tbcMatProduction");
         QTest::mouseClick(types, Qt::LeftButton, {},
-                          types->tabRect(QStringLiteral("AIHLMPT").indexOf(type)).center());
+                          types->tabRect(int(QStringLiteral("AIHLMPT").indexOf(type))).center());
     }
     auto *box = child<NumberEdit>(s.editor, champ);
     QVERIFY(box->isVisible());
