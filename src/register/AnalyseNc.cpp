@@ -4,6 +4,7 @@
 #include "register/LectureSqlite.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <numeric>
 
@@ -19,23 +20,34 @@ const QVector<ColonneRegistre> &Definitions()
 
 } // namespace
 
-QByteArray SourceAnalyse(NiveauAnalyse niveau)
+QByteArray SourceAnalyse(NiveauAnalyse niveau, const QByteArray &expressions)
 {
     // Every non-conformity, with its first step (if any) or every step, and
     // every look-up by key: 0, negative, empty or unknown gives an empty text.
+    // Given the expressions read, the joins they do not use are left out (a
+    // left join on a key neither adds nor removes rows).
+    const QString texte = QString::fromLatin1(expressions);
+    auto utilise = [&](const char *motif) {
+        return expressions.isNull() || texte.contains(QRegularExpression(QLatin1String(motif)));
+    };
     QByteArray sql(" from NonConformite");
     if (niveau == NiveauAnalyse::Etapes)
         sql += " left join Etape_NonConformite on EN_NC = NonConformite.NC_COMPTEUR";
-    else
+    else if (utilise("\\bEN_|\\bET_NOM\\b|\\bPO_NOM\\b|\\bds\\.|\\bdc\\."))
         sql += " left join Etape_NonConformite on EN_COMPTEUR ="
                " (select min(f.EN_COMPTEUR) from Etape_NonConformite f"
                " where f.EN_NC = NonConformite.NC_COMPTEUR)";
-    sql += " left join Service on SE_COMPTEUR = NC_SERVICE and NC_SERVICE > 0"
-           " left join Etape on ET_COMPTEUR = EN_ETAPE and EN_ETAPE > 0"
-           " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0"
-           " left join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0"
-           " left join Decision dc on dc.DE_COMPTEUR = EN_DECISION and EN_DECISION > 0";
-    sql += JointuresParametres();
+    if (utilise("\\bSE_NOM\\b"))
+        sql += " left join Service on SE_COMPTEUR = NC_SERVICE and NC_SERVICE > 0";
+    if (utilise("\\bET_NOM\\b"))
+        sql += " left join Etape on ET_COMPTEUR = EN_ETAPE and EN_ETAPE > 0";
+    if (utilise("\\bPO_NOM\\b"))
+        sql += " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0";
+    if (utilise("\\bds\\."))
+        sql += " left join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0";
+    if (utilise("\\bdc\\."))
+        sql += " left join Decision dc on dc.DE_COMPTEUR = EN_DECISION and EN_DECISION > 0";
+    sql += JointuresParametres(expressions);
     return sql;
 }
 
@@ -211,7 +223,10 @@ bool TableAnalyse::lit(const QVector<int> &demandees, bool detail) const
     for (int k = 0; k < cols.size(); ++k)
         sql += Definitions().at(cols.at(k)).expression + ", ";
     sql += detail ? QByteArray("NonConformite.NC_COMPTEUR") : QByteArray("count(*)");
-    sql += SourceAnalyse(m_niveau);
+    QByteArray expressions("");
+    for (int c : cols)
+        expressions += Definitions().at(c).expression + ' ';
+    sql += SourceAnalyse(m_niveau, expressions);
     if (detail) {
         sql += m_niveau == NiveauAnalyse::Etapes
                    ? " order by NC_NUMERO, NonConformite.NC_COMPTEUR, EN_COMPTEUR"

@@ -38,7 +38,9 @@ struct ColonneAnalyse
 QByteArray RequeteAnalyse(NiveauAnalyse niveau = NiveauAnalyse::NonConformite);
 // Its "from" clause with every join (aliases as in ExpressionColonne), for
 // the rules that group on the same columns.
-QByteArray SourceAnalyse(NiveauAnalyse niveau);
+// `expressions` (the expressions of the columns read): only the joins they
+// use; a null array: every join.
+QByteArray SourceAnalyse(NiveauAnalyse niveau, const QByteArray &expressions = QByteArray());
 // The SQL expression of a column of the table, by name; empty when unknown.
 QByteArray ExpressionColonne(const QString &nom);
 

@@ -141,7 +141,7 @@ QByteArray TexteDescriptionSql(const char *alias)
         + nom + " end)";
 }
 
-QByteArray JointuresParametres()
+QByteArray JointuresParametres(const QByteArray &expressions)
 {
     const char *items[][2] = {{"eqa", "NC_EQ_ACIDE"},       {"eqb", "NC_EQ_AUTOMATE"},
                               {"eqm", "NC_EQ_MAINTENANCE"}, {"eqs", "NC_EQ_STERILITE"},
@@ -149,7 +149,8 @@ QByteArray JointuresParametres()
                               {"ene", "NC_EN_ELIMINATION"}};
     QByteArray sql;
     for (const auto &item : items)
-        sql += QByteArray(" left join Parametres ") + item[0] + " on " + item[0]
+        if (expressions.isNull() || expressions.contains(QByteArray(item[0]) + '.'))
+            sql += QByteArray(" left join Parametres ") + item[0] + " on " + item[0]
                + ".PA_COMPTEUR = " + item[1] + " and " + item[1] + " > 0";
     return sql;
 }

@@ -42,7 +42,8 @@ QByteArray TexteDescriptionSql(const char *alias);
 
 // Left joins naming the items of the seven coded columns of a
 // non-conformity (aliases eqa, eqb, eqm, eqs, enz, enm, ene; column PA_NOM),
-// by key alone: 0, negative, empty or unknown gives no name.
-QByteArray JointuresParametres();
+// by key alone: 0, negative, empty or unknown gives no name. Given the
+// expressions read, only the joins of the aliases they name.
+QByteArray JointuresParametres(const QByteArray &expressions = QByteArray());
 
 } // namespace olmu

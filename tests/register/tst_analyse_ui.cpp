@@ -2,6 +2,7 @@
 // driven as a user does.
 #include "common/Prompts.h"
 #include "support/FindChild.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
@@ -243,6 +244,8 @@ void TestAnalyseUi::exportAnnuleSansFichier()
                 return;
             vu = texte;
             annule.stop();
+            if (!test::screenshotDir().isEmpty())
+                test::saveScreenshot(w, test::screenshotDir(), QStringLiteral("progression-export"));
             QTest::mouseClick(child<QPushButton>(w, "btnAnnuler"), Qt::LeftButton);
         }
     });
