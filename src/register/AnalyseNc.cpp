@@ -235,8 +235,7 @@ bool TableAnalyse::lit(const QVector<int> &demandees, bool detail) const
         sql += " group by ";
         for (int k = 0; k < cols.size(); ++k)
             sql += (k ? ", " : "") + QByteArray::number(k + 1);
-        // The groups in the order of their first row, as the rows come.
-        sql += " order by min(NC_NUMERO), min(NonConformite.NC_COMPTEUR)";
+        // In no particular order: the pivot sorts its members by value.
     }
     if (!lecture.prepare(sql)) {
         m_erreur = lecture.erreur();

@@ -216,6 +216,9 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
 
     grdPivot = new QTableView(this);
     grdPivot->setObjectName(QStringLiteral("fcgrdNc"));
+    // Named here: its headings arrive once the computation, on a worker
+    // thread, is done.
+    grdPivot->setAccessibleName(QStringLiteral("Tableau croisé des non-conformités"));
     m_modele = new PivotModel(this);
     grdPivot->setModel(m_modele);
     grdPivot->horizontalHeader()->hide();
