@@ -703,11 +703,13 @@ void banc(int n, const QString &programDir, const QString &livres, const QString
         [&] { raw.step(RequeteAnalyse()); }, 3);
     // The default pivot (count per service) against the single GROUP BY that
     // answers it.
+    // As the window does: only the columns of the layout, grouped.
     mesure(
         QStringLiteral("Table d'analyse + pivot par défaut (contre GROUP BY)"), n,
         [&] {
-            table.remplit(qualite);
-            CalculePivot(table, DispositionParDefaut(table));
+            TableAnalyse t;
+            t.setFichier(qualite);
+            CalculePivot(t, DispositionParDefaut(t));
         },
         [&] {
             raw.step("select SE_NOM, count(*) from NonConformite left join Service on "

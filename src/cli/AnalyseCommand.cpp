@@ -77,6 +77,10 @@ int afficheDetail(Context &ctx, const TableAnalyse &table, DispositionPivot d, S
     d.colonnes.clear();
     const ResultatPivot r = CalculePivot(table, d);
     const QVector<qint64> cles = ClesCellule(table, r, 0, 0);
+    if (!table.erreur().isEmpty()) {
+        ctx.err << table.erreur() << '\n';
+        return 1;
+    }
     QString erreur;
     const std::optional<QVector<ResumeNc>> liste
         = ResumeNonConformites(ctx.dm->dbQualite(), cles, &erreur);
@@ -203,13 +207,10 @@ int runAnalyse(Context &ctx)
         }
     }
 
+    // Only the columns the layout uses are read, by the computation.
     TableAnalyse table;
     table.setNiveau(niveau);
-    QString erreur;
-    if (!table.remplit(ctx.dm->dbQualite(), &erreur)) {
-        ctx.err << erreur << '\n';
-        return 1;
-    }
+    table.setFichier(ctx.dm->dbQualite());
     DispositionPivot d = DispositionParDefaut(table);
     auto champ = [&](const QString &nom, ChampPivot *c) {
         if (estMesures(nom)) {
@@ -289,6 +290,10 @@ int runAnalyse(Context &ctx)
                                             : format == Csv  ? SortieDetail::Csv
                                                              : SortieDetail::Texte);
     const ResultatPivot r = CalculePivot(table, d);
+    if (!table.erreur().isEmpty()) {
+        ctx.err << table.erreur() << '\n';
+        return 1;
+    }
     if (format == Json) {
         // Keys in the documented order: lignes, colonnes, mesure, valeur.
         const QVector<CellulePivot> cellules = CellulesPivot(r);

@@ -1,129 +1,71 @@
 #include "register/AnalyseNc.h"
 
+#include "register/ColonnesRegistre.h"
 #include "register/LectureSqlite.h"
 
 #include <QHash>
+#include <QRegularExpression>
+
+#include <numeric>
 
 namespace olmu {
 
 namespace {
 
-struct Definition
+const QVector<ColonneRegistre> &Definitions()
 {
-    const char *nom;
-    const char *libelle;
-    GenreColonne genre;
-    const char *source; // expression of the query
-};
-
-#define OLMU_T GenreColonne::Texte
-#define OLMU_E GenreColonne::Entier
-const Definition Definitions[] = {
-    {"NUMERO", "Numéro", OLMU_E, "NC_NUMERO"},
-    {"ORDONNANCIER", "Ordonnancier", OLMU_T, "NC_ORDONNANCIER"},
-    {"DATE", "Date", GenreColonne::Date, "NC_DATE"},
-    {"PERSONNE", "Personne", OLMU_T, "NC_PERSONNE"},
-    {"SERVICE", "Service", OLMU_T, "SE_NOM"},
-    {"COMMENTAIRE", "Commentaire", OLMU_T, "NC_COMMENTAIRE"},
-    {"ETAPE", "Etape", OLMU_T, "ET_NOM"},
-    {"POINT", "Point", OLMU_T, "PO_NOM"},
-    {"DESCRIPTION", "Description", OLMU_T, nullptr}, // TexteDescriptionSql("ds")
-    {"DECISION", "Décision", OLMU_T, "dc.DE_NOM"},
-    {"QTE", "Quantité", OLMU_E, "1"},
-    {"GRAVITE_PATIENT", "Gravité patient", OLMU_E, "EN_GR_PATIENT"},
-    {"GRAVITE_PERSONNEL", "Gravité personnel", OLMU_E, "EN_GR_PERSONNEL"},
-    {"GRAVITE_PROCESS", "Gravité process", OLMU_E, "EN_GR_PROCESS"},
-    {"ISOLATEUR", "Equip_Isolateur", OLMU_T, "NC_EQ_ISOLATEUR"},
-    {"NC_EQ_ACIDE", "Equip_Acide", OLMU_T, "eqa.PA_NOM"},
-    {"NC_EQ_ACIDE_AUTRE", "Equip_Acide_Autre", OLMU_T, "NC_EQ_ACIDE_AUTRE"},
-    {"NC_EQ_AUTOMATE", "Equip_Automate", OLMU_T, "eqb.PA_NOM"},
-    {"NC_EQ_AUTOMATE_AUTRE", "Equip_Automate_Autre", OLMU_T, "NC_EQ_AUTOMATE_AUTRE"},
-    {"NC_EQ_MAINTENANCE", "Equip_Maintenance", OLMU_T, "eqm.PA_NOM"},
-    {"NC_EQ_MAINTENANCE_AUTRE", "Equip_Maintenance_Autre", OLMU_T, "NC_EQ_MAINTENANCE_AUTRE"},
-    {"NC_EQ_STERILITE", "Equip_Stérilité", OLMU_T, "eqs.PA_NOM"},
-    {"NC_EQ_STERILITE_AUTRE", "Equip_Stérilité_Autre", OLMU_T, "NC_EQ_STERILITE_AUTRE"},
-    {"NC_EQ_REFIGERATEUR", "Equip_Réfrigerateur", OLMU_T, "NC_EQ_REFIGERATEUR"},
-    {"NC_EQ_PC", "Equip_Pc", OLMU_T, "NC_EQ_PC"},
-    {"NC_EQ_ELECTRICITE", "Equip_Electricité", OLMU_T, "NC_EQ_ELECTRICITE"},
-    {"NC_EQ_FUITE", "Equip_Fuite", OLMU_T, "NC_EQ_FUITE"},
-    {"NC_EQ_CONGELATEUR", "Equip_Congélateur", OLMU_T, "NC_EQ_CONGELATEUR"},
-    {"NC_EQ_IMPRIMANTE", "Equip_Imprimante", OLMU_T, "NC_EQ_IMPRIMANTE"},
-    {"NC_EQ_RESEAU", "Equip_Réseau", OLMU_T, "NC_EQ_RESEAU"},
-    {"NC_EQ_INCENDIE", "Equip_Incendie", OLMU_T, "NC_EQ_INCENDIE"},
-    {"NC_EN_ZAC", "Envir_Zac", OLMU_T, "enz.PA_NOM"},
-    {"NC_EN_ZAC_AUTRE", "Envir_Zac_Autre", OLMU_T, "NC_EN_ZAC_AUTRE"},
-    {"NC_EN_DATE", "Envir_Date", OLMU_T, "NC_EN_DATE"},
-    {"NC_EN_LECTURE", "Envir_Lecture", OLMU_E, "NC_EN_LECTURE"},
-    {"NC_EN_LOCALISATION", "Envir_Localisation", OLMU_T, "NC_EN_LOCALISATION"},
-    {"NC_EN_MAINTENANCE", "Envir_Maintenance", OLMU_T, "enm.PA_NOM"},
-    {"NC_EN_MAINTENANCE_AUTRE", "Envir_Maintenance_Autre", OLMU_T, "NC_EN_MAINTENANCE_AUTRE"},
-    {"NC_EN_ELIMINATION", "Envir_Elimination", OLMU_T, "ene.PA_NOM"},
-    {"NC_EN_ELIMINATION_AUTRE", "Envir_Elimination_Autre", OLMU_T, "NC_EN_ELIMINATION_AUTRE"},
-};
-#undef OLMU_T
-#undef OLMU_E
-
-constexpr int ColonneEnvirDate = 33;
+    static const QVector<ColonneRegistre> colonnes = ColonnesAnalysees();
+    return colonnes;
+}
 
 } // namespace
 
-QByteArray JointuresParametres()
-{
-    const char *items[][2] = {{"eqa", "NC_EQ_ACIDE"},       {"eqb", "NC_EQ_AUTOMATE"},
-                              {"eqm", "NC_EQ_MAINTENANCE"}, {"eqs", "NC_EQ_STERILITE"},
-                              {"enz", "NC_EN_ZAC"},         {"enm", "NC_EN_MAINTENANCE"},
-                              {"ene", "NC_EN_ELIMINATION"}};
-    QByteArray sql;
-    for (const auto &item : items)
-        sql += QByteArray(" left join Parametres ") + item[0] + " on " + item[0]
-               + ".PA_COMPTEUR = " + item[1] + " and " + item[1] + " > 0";
-    return sql;
-}
-
-QByteArray TexteDescriptionSql(const char *alias)
-{
-    const QByteArray nom = QByteArray(alias) + ".DE_NOM";
-    return "(case when " + nom
-        + " = 'Autre' and coalesce(EN_DESCRIPTION_AUTRE, '') <> ''"
-          " then 'Autre : ' || EN_DESCRIPTION_AUTRE else "
-        + nom + " end)";
-}
-
-QByteArray SourceAnalyse(NiveauAnalyse niveau)
+QByteArray SourceAnalyse(NiveauAnalyse niveau, const QByteArray &expressions)
 {
     // Every non-conformity, with its first step (if any) or every step, and
     // every look-up by key: 0, negative, empty or unknown gives an empty text.
+    // Given the expressions read, the joins they do not use are left out (a
+    // left join on a key neither adds nor removes rows).
+    const QString texte = QString::fromLatin1(expressions);
+    auto utilise = [&](const char *motif) {
+        return expressions.isNull() || texte.contains(QRegularExpression(QLatin1String(motif)));
+    };
     QByteArray sql(" from NonConformite");
     if (niveau == NiveauAnalyse::Etapes)
         sql += " left join Etape_NonConformite on EN_NC = NonConformite.NC_COMPTEUR";
-    else
+    else if (utilise("\\bEN_|\\bET_NOM\\b|\\bPO_NOM\\b|\\bds\\.|\\bdc\\."))
         sql += " left join Etape_NonConformite on EN_COMPTEUR ="
                " (select min(f.EN_COMPTEUR) from Etape_NonConformite f"
                " where f.EN_NC = NonConformite.NC_COMPTEUR)";
-    sql += " left join Service on SE_COMPTEUR = NC_SERVICE and NC_SERVICE > 0"
-           " left join Etape on ET_COMPTEUR = EN_ETAPE and EN_ETAPE > 0"
-           " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0"
-           " left join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0"
-           " left join Decision dc on dc.DE_COMPTEUR = EN_DECISION and EN_DECISION > 0";
-    sql += JointuresParametres();
+    if (utilise("\\bSE_NOM\\b"))
+        sql += " left join Service on SE_COMPTEUR = NC_SERVICE and NC_SERVICE > 0";
+    if (utilise("\\bET_NOM\\b"))
+        sql += " left join Etape on ET_COMPTEUR = EN_ETAPE and EN_ETAPE > 0";
+    if (utilise("\\bPO_NOM\\b"))
+        sql += " left join Point on PO_COMPTEUR = EN_POINT and EN_POINT > 0";
+    if (utilise("\\bds\\."))
+        sql += " left join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION and EN_DESCRIPTION > 0";
+    if (utilise("\\bdc\\."))
+        sql += " left join Decision dc on dc.DE_COMPTEUR = EN_DECISION and EN_DECISION > 0";
+    sql += JointuresParametres(expressions);
     return sql;
 }
 
 QByteArray ExpressionColonne(const QString &nom)
 {
-    for (const Definition &d : Definitions)
-        if (nom.compare(QLatin1String(d.nom), Qt::CaseInsensitive) == 0)
-            return d.source ? QByteArray(d.source) : TexteDescriptionSql("ds");
+    for (const ColonneRegistre &d : Definitions())
+        if (nom.compare(d.nom, Qt::CaseInsensitive) == 0)
+            return d.expression;
     return {};
 }
 
 QByteArray RequeteAnalyse(NiveauAnalyse niveau)
 {
     QByteArray sql("select ");
-    for (int c = 0; c < int(std::size(Definitions)); ++c) {
+    for (int c = 0; c < int(Definitions().size()); ++c) {
         if (c)
             sql += ", ";
-        sql += Definitions[c].source ? QByteArray(Definitions[c].source) : TexteDescriptionSql("ds");
+        sql += Definitions().at(c).expression;
     }
     // The key of the non-conformity last, apart from the columns.
     sql += ", NonConformite.NC_COMPTEUR";
@@ -135,13 +77,14 @@ QByteArray RequeteAnalyse(NiveauAnalyse niveau)
 
 TableAnalyse::TableAnalyse()
 {
-    for (const Definition &d : Definitions) {
+    for (const ColonneRegistre &d : Definitions()) {
         ColonneAnalyse c;
-        c.nom = QString::fromUtf8(d.nom);
-        c.libelle = QString::fromUtf8(d.libelle);
+        c.nom = d.nom;
+        c.libelle = d.libelle;
         c.genre = d.genre;
         m_colonnes.append(c);
     }
+    m_lues = QVector<bool>(m_colonnes.size(), false);
 }
 
 int TableAnalyse::indexColonne(const QString &nomOuLibelle) const
@@ -155,6 +98,7 @@ int TableAnalyse::indexColonne(const QString &nomOuLibelle) const
 
 QVariant TableAnalyse::valeur(int ligne, int colonne) const
 {
+    assure({colonne}, true);
     const ColonneAnalyse &c = m_colonnes.at(colonne);
     const qint32 code = c.codes.at(ligne);
     return code < 0 ? QVariant() : c.valeurs.at(code);
@@ -162,16 +106,41 @@ QVariant TableAnalyse::valeur(int ligne, int colonne) const
 
 void TableAnalyse::vide()
 {
+    effaceLues();
+}
+
+void TableAnalyse::effaceLues() const
+{
     for (ColonneAnalyse &c : m_colonnes) {
         c.valeurs.clear();
         c.codes.clear();
     }
+    m_lues.fill(false);
     m_cles.clear();
+    m_poids.clear();
     m_lignes = 0;
+    m_mode = Mode::Vide;
+}
+
+void TableAnalyse::setFichier(const QString &fichierQualite)
+{
+    m_fichier = fichierQualite;
+    m_erreur.clear();
+    vide();
+}
+
+void TableAnalyse::setFichier(const QSqlDatabase &dbQualite)
+{
+    setFichier(dbQualite.databaseName());
 }
 
 void TableAnalyse::ajoute(const QVector<QVariant> &ligne, qint64 cleNc)
 {
+    if (m_mode != Mode::Detail) {
+        vide();
+        m_mode = Mode::Detail;
+        m_lues.fill(true);
+    }
     m_cles.append(cleNc);
     for (int c = 0; c < m_colonnes.size(); ++c) {
         ColonneAnalyse &col = m_colonnes[c];
@@ -205,14 +174,81 @@ bool TableAnalyse::remplit(const QSqlDatabase &dbQualite, QString *erreur)
 
 bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
 {
-    vide();
-    LectureSqlite lecture(fichierQualite);
-    if (!lecture.prepare(RequeteAnalyse(m_niveau))) {
-        if (erreur)
-            *erreur = lecture.erreur();
+    setFichier(fichierQualite);
+    QVector<int> toutes(m_colonnes.size());
+    std::iota(toutes.begin(), toutes.end(), 0);
+    const bool ok = assure(toutes, true);
+    if (!ok && erreur)
+        *erreur = m_erreur;
+    return ok;
+}
+
+bool TableAnalyse::assure(const QVector<int> &colonnes, bool detail) const
+{
+    QVector<int> manquantes;
+    for (int c : colonnes)
+        if (c >= 0 && c < m_colonnes.size() && !m_lues.at(c) && !manquantes.contains(c))
+            manquantes.append(c);
+    const bool enDetail = m_mode == Mode::Detail;
+    if (manquantes.isEmpty() && (!detail || m_mode != Mode::Groupee)
+        && m_mode != Mode::Vide)
+        return true;
+    if (m_mode == Mode::Vide && m_fichier.isEmpty())
+        return true; // nothing to read from: no rows
+
+    if (enDetail)
+        return lit(manquantes, true);
+    // Grouped, or nothing read yet: the columns asked, read in the way
+    // asked (grouped again by the columns asked when one is added).
+    QVector<int> toutes;
+    for (int c : colonnes)
+        if (c >= 0 && c < m_colonnes.size() && !toutes.contains(c))
+            toutes.append(c);
+    return lit(toutes, detail);
+}
+
+bool TableAnalyse::lit(const QVector<int> &demandees, bool detail) const
+{
+    const bool ajout = m_mode == Mode::Detail && detail;
+    QVector<int> cols = demandees;
+    // Columns read row by row before, kept in step when the rows changed.
+    QVector<qint64> clesAvant;
+    if (ajout)
+        clesAvant = m_cles;
+    else
+        effaceLues();
+    m_erreur.clear();
+    LectureSqlite lecture(m_fichier);
+    QByteArray sql("select ");
+    for (int k = 0; k < cols.size(); ++k)
+        sql += Definitions().at(cols.at(k)).expression + ", ";
+    sql += detail ? QByteArray("NonConformite.NC_COMPTEUR") : QByteArray("count(*)");
+    QByteArray expressions("");
+    for (int c : cols)
+        expressions += Definitions().at(c).expression + ' ';
+    sql += SourceAnalyse(m_niveau, expressions);
+    if (detail) {
+        sql += m_niveau == NiveauAnalyse::Etapes
+                   ? " order by NC_NUMERO, NonConformite.NC_COMPTEUR, EN_COMPTEUR"
+                   : " order by NC_NUMERO, NC_COMPTEUR";
+    } else if (!cols.isEmpty()) {
+        sql += " group by ";
+        for (int k = 0; k < cols.size(); ++k)
+            sql += (k ? ", " : "") + QByteArray::number(k + 1);
+        // In no particular order: the pivot sorts its members by value.
+    }
+    if (!lecture.prepare(sql)) {
+        m_erreur = lecture.erreur();
+        effaceLues();
         return false;
     }
-    const int n = int(m_colonnes.size());
+    const int n = int(cols.size());
+    QVector<ColonneAnalyse *> colonnes(n);
+    for (int k = 0; k < n; ++k) {
+        colonnes[k] = &m_colonnes[cols.at(k)];
+        colonnes[k]->valeurs.clear();
+        colonnes[k]->codes.clear();
+    }
     // Each distinct value is converted once: texts are recognised by their
     // bytes, integers by their value.
     QVector<QHash<QByteArray, qint32>> textes(n);
@@ -225,18 +261,29 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
     // At the step level the rows of one non-conformity follow each other:
     // its own columns are taken over from the row before.
     QVector<bool> colonneEtape(n, false);
-    for (const char *nom : {"ETAPE", "POINT", "DESCRIPTION", "DECISION", "GRAVITE_PATIENT",
-                            "GRAVITE_PERSONNEL", "GRAVITE_PROCESS"})
-        colonneEtape[indexColonne(QLatin1String(nom))] = true;
-    const bool reprise = m_niveau == NiveauAnalyse::Etapes;
+    for (int k = 0; k < n; ++k)
+        for (const char *nom : {"ETAPE", "POINT", "DESCRIPTION", "DECISION", "GRAVITE_PATIENT",
+                                "GRAVITE_PERSONNEL", "GRAVITE_PROCESS"})
+            if (m_colonnes.at(cols.at(k)).nom == QLatin1String(nom))
+                colonneEtape[k] = true;
+    const bool reprise = detail && m_niveau == NiveauAnalyse::Etapes;
+    QVector<qint64> cles;
+    QVector<qint64> poids;
+    int lignes = 0;
     while (lecture.suivante()) {
         const qint64 cle = lecture.entier(n);
-        const bool memeNc = reprise && m_lignes > 0 && m_cles.constLast() == cle;
-        if (m_lignes == Echantillon) {
+        if (!detail && cle == 0)
+            continue; // no row at all
+        if (m_continuer && (lignes & 4095) == 4095 && !m_continuer()) {
+            effaceLues();
+            return false;
+        }
+        const bool memeNc = reprise && lignes > 0 && cles.constLast() == cle;
+        if (lignes == Echantillon) {
             for (int c = 0; c < n; ++c) {
                 const qsizetype vus = qMax(textes.at(c).size(), entiers.at(c).size());
-                if (m_colonnes.at(c).genre != GenreColonne::Date && c != ColonneEnvirDate
-                    && nonVides.at(c) > 0 && vus * 10 > nonVides.at(c) * 9) {
+                if (colonnes.at(c)->genre != GenreColonne::Date && nonVides.at(c) > 0
+                    && vus * 10 > nonVides.at(c) * 9) {
                     distinctes[c] = true;
                     textes[c].clear();
                     entiers[c].clear();
@@ -244,7 +291,7 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
             }
         }
         for (int c = 0; c < n; ++c) {
-            ColonneAnalyse &col = m_colonnes[c];
+            ColonneAnalyse &col = *colonnes[c];
             if (memeNc && !colonneEtape.at(c)) {
                 col.codes.append(col.codes.constLast());
                 continue;
@@ -295,10 +342,6 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
                     const QDate d = LectureSqlite::dateIso(t, len);
                     if (d.isValid())
                         v = QVariant(d);
-                } else if (c == ColonneEnvirDate) {
-                    const QDate d = LectureSqlite::dateIso(t, len);
-                    v = d.isValid() ? QVariant(d.toString(QStringLiteral("dd/MM/yyyy")))
-                                    : QVariant(QString::fromUtf8(t, len));
                 } else {
                     v = QVariant(QString::fromUtf8(t, len));
                 }
@@ -310,14 +353,38 @@ bool TableAnalyse::remplit(const QString &fichierQualite, QString *erreur)
             }
             col.codes.append(it.value());
         }
-        m_cles.append(cle);
-        ++m_lignes;
+        if (detail)
+            cles.append(cle);
+        else
+            poids.append(cle);
+        ++lignes;
     }
     if (!lecture.erreur().isEmpty()) {
-        if (erreur)
-            *erreur = lecture.erreur();
-        vide();
+        m_erreur = lecture.erreur();
+        effaceLues();
         return false;
+    }
+    if (ajout && cles != clesAvant) {
+        // The register changed since the first reading: every column read
+        // so far is read again with these.
+        QVector<int> toutes = cols;
+        for (int c = 0; c < m_colonnes.size(); ++c)
+            if (m_lues.at(c) && !toutes.contains(c))
+                toutes.append(c);
+        effaceLues();
+        return lit(toutes, true);
+    }
+    for (int c : cols)
+        m_lues[c] = true;
+    m_lignes = lignes;
+    if (detail) {
+        m_cles = cles;
+        m_poids.clear();
+        m_mode = Mode::Detail;
+    } else {
+        m_cles.clear();
+        m_poids = poids;
+        m_mode = Mode::Groupee;
     }
     return true;
 }

@@ -44,6 +44,7 @@ AnalysePage::AnalysePage(TdmdDatas *dm, QWidget *parent) : QWidget(parent), m_dm
         m_table.setNiveau(niveau);
         rempliTable();
         tsAnalyseNcDonnees->recalcule();
+        signaleErreur();
     });
     connect(tsAnalyseNcDonnees, &PivotDonnees::detailDemande, this,
             [this](const QString &titre, const QVector<qint64> &cles) {
@@ -61,12 +62,15 @@ void AnalysePage::showEvent(QShowEvent *event)
 
 void AnalysePage::rempliTable()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString erreur;
-    const bool ok = m_table.remplit(m_dm->dbQualite(), &erreur);
-    QApplication::restoreOverrideCursor();
-    if (!ok)
-        prompts().information(this, QStringLiteral("Lecture du registre impossible : %1").arg(erreur));
+    // Nothing is read here: the pivot reads the columns its layout uses.
+    m_table.setFichier(m_dm->dbQualite());
+}
+
+void AnalysePage::signaleErreur()
+{
+    if (!m_table.erreur().isEmpty())
+        prompts().information(
+            this, QStringLiteral("Lecture du registre impossible : %1").arg(m_table.erreur()));
 }
 
 void AnalysePage::tsAnalyseShow()
@@ -75,6 +79,7 @@ void AnalysePage::tsAnalyseShow()
     m_table.setNiveau(NiveauAnalyse::NonConformite);
     rempliTable();
     tsAnalyseNcDonnees->dispositionParDefaut();
+    signaleErreur();
     if (pgcAnalyseNc->currentWidget() == tsAnalyseNcGraphe)
         tsAnalyseNcGrapheShow();
     else if (pgcAnalyseNc->currentWidget() == tsPareto)

@@ -34,6 +34,8 @@ protected:
 
 private:
     void rempliTable();
+    // The reading error of the last computation, told once.
+    void signaleErreur();
 
 private:
     QTabWidget *pgcAnalyseNc = nullptr;

@@ -1,14 +1,13 @@
 #include "register/BarreExport.h"
 
+#include "common/JobProgress.h"
 #include "common/Prompts.h"
 #include "register/ExportNc.h"
 #include "storage/Datas_dmd.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QProgressDialog>
 #include <QPushButton>
 
 namespace olmu {
@@ -61,28 +60,34 @@ void BarreExport::btnExporterClick()
     if (fichier.isEmpty())
         return;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QProgressDialog progression(QStringLiteral("Exportation en cours..."), QString(), 0, 0, this);
-    progression.setObjectName(QStringLiteral("dlgProgressionExport"));
-    progression.setWindowTitle(QStringLiteral("Exporter"));
-    progression.setCancelButton(nullptr);
-    progression.setWindowModality(Qt::WindowModal);
-    progression.setMinimumDuration(0);
-    progression.show();
-    QApplication::processEvents();
-    const ResultatExport r = ExporteNonConformites(
-        m_dm->dbQualite(), document, debut.toDate(), fin.toDate(), fichier,
-        [&](int lignes, int feuille) {
-            progression.setLabelText(
-                feuille > 1 ? QStringLiteral("Exportation en cours... (%1 lignes, feuille %2)")
-                                  .arg(lignes)
-                                  .arg(feuille)
-                            : QStringLiteral("Exportation en cours... (%1 lignes)").arg(lignes));
-            QApplication::processEvents();
-            return true;
-        });
-    progression.close();
-    QApplication::restoreOverrideCursor();
+    // Written on a worker thread: the windows stay painted, "Annuler"
+    // stops it and leaves no file.
+    const QString qualite = m_dm->dbQualite().databaseName();
+    const QDate du = debut.toDate(), au = fin.toDate();
+    ResultatExport r;
+    const bool fait = runWithProgress(
+        this, QStringLiteral("Exporter"), QStringLiteral("Exportation en cours..."),
+        [&](JobProgress &avancement) {
+            r = ExporteNonConformites(
+                qualite, document, du, au, fichier,
+                [&](int lignes, int feuille, bool compression) {
+                    if (compression)
+                        avancement.report(
+                            QStringLiteral("Compression… (%1 lignes écrites)").arg(lignes));
+                    else if (feuille > 1)
+                        avancement.report(
+                            QStringLiteral("Exportation en cours... (%1 lignes, feuille %2)")
+                                .arg(lignes)
+                                .arg(feuille));
+                    else
+                        avancement.report(
+                            QStringLiteral("Exportation en cours... (%1 lignes)").arg(lignes));
+                    return !avancement.cancelled();
+                });
+        },
+        QStringLiteral("dlgProgressionExport"));
+    if (!fait && !r.ok)
+        return; // "Annuler": nothing written, nothing to say
     prompts().information(this, r.ok ? MessageFinExport(r.lignes, fichier, r.feuilles) : r.erreur);
 }
 

@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUuid>
 
 namespace olmu {
 
@@ -306,6 +307,24 @@ QVector<LigneListeNc> lignesListeNc(const QSqlDatabase &db, const QDate &debut, 
     while (q.next())
         lignes.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
                        q.value(3).toString(), q.value(4).toLongLong(), !q.value(5).isNull()});
+    return lignes;
+}
+
+QVector<LigneListeNc> lignesListeNc(const QString &fichierQualite, const QDate &debut,
+                                    const QDate &fin)
+{
+    const QString connexion = QStringLiteral("olmu-liste-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QVector<LigneListeNc> lignes;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connexion);
+        db.setDatabaseName(fichierQualite);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open())
+            lignes = lignesListeNc(db, debut, fin);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connexion);
     return lignes;
 }
 

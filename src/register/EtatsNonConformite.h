@@ -77,6 +77,10 @@ QString motifListeImpossible(bool periodeExiste, const QVariant &debut, const QV
 // description "Autre" prints "Autre : " and the text typed with it.
 QVector<LigneListeNc> lignesListeNc(const QSqlDatabase &dbQualite, const QDate &debut,
                                     const QDate &fin);
+// The same through a read-only connection of its own on the quality file
+// (any thread).
+QVector<LigneListeNc> lignesListeNc(const QString &fichierQualite, const QDate &debut,
+                                    const QDate &fin);
 
 // Reads period `peCompteur` (PE_COMPTEUR of the quality file) and its rows.
 // Nothing when it does not exist or lacks a date (`error` holds the message).

@@ -1,6 +1,7 @@
 #include "register/ExportNc.h"
 
 #include "register/AnalyseNc.h"
+#include "register/ColonnesRegistre.h"
 #include "register/LectureSqlite.h"
 #include "register/Pivot.h"
 #include "report/ClasseurXlsx.h"
@@ -14,67 +15,38 @@ namespace olmu {
 
 namespace {
 
-enum Genre { Texte, Entier, Date, Booleen };
+using Genre = GenreColonne;
+constexpr Genre Texte = GenreColonne::Texte, Entier = GenreColonne::Entier,
+                Date = GenreColonne::Date, Booleen = GenreColonne::Booleen;
 
 struct ColonneExport
 {
-    const char *titre;
+    QString titre;
     Genre genre;
 };
 
-// Columns of the detailed list, in the order of the query below.
-const ColonneExport ColonnesDetail[] = {
-    {"NUMERO", Entier},
-    {"Ordonnancier", Texte},
-    {"DATE", Date},
-    {"PERSONNE", Texte},
-    {"SERVICE", Texte},
-    {"COMMENTAIRE", Texte},
-    {"ETAPE", Texte},
-    {"POINT", Texte},
-    {"DESCRIPTION", Texte},
-    {"DECISION", Texte},
-    {"GRAVITE_PATIENT", Entier},
-    {"GRAVITE_PERSONNEL", Entier},
-    {"GRAVITE_PROCESS", Entier},
-    {"ISOLATEUR", Texte},
-    {"NC_EQ_ACIDE", Texte},
-    {"NC_EQ_ACIDE_AUTRE", Texte},
-    {"NC_EQ_AUTOMATE", Texte},
-    {"NC_EQ_AUTOMATE_AUTRE", Texte},
-    {"NC_EQ_MAINTENANCE", Texte},
-    {"NC_EQ_MAINTENANCE_AUTRE", Texte},
-    {"NC_EQ_STERILITE", Texte},
-    {"NC_EQ_STERILITE_AUTRE", Texte},
-    {"NC_EQ_REFIGERATEUR", Texte},
-    {"NC_EQ_PC", Texte},
-    {"NC_EQ_ELECTRICITE", Texte},
-    {"NC_EQ_FUITE", Texte},
-    {"NC_EQ_CONGELATEUR", Texte},
-    {"NC_EQ_IMPRIMANTE", Texte},
-    {"NC_EQ_RESEAU", Texte},
-    {"NC_EQ_INCENDIE", Texte},
-    {"NC_EN_ZAC", Texte},
-    {"NC_EN_ZAC_AUTRE", Texte},
-    {"NC_EN_DATE", Date},
-    {"NC_EN_LECTURE", Entier},
-    {"NC_EN_LOCALISATION", Texte},
-    {"NC_EN_MAINTENANCE", Texte},
-    {"NC_EN_MAINTENANCE_AUTRE", Texte},
-    {"NC_EN_ELIMINATION", Texte},
-    {"NC_EN_ELIMINATION_AUTRE", Texte},
-    {"NC_MOLECULE", Texte},
-    {"NC_POSOLOGIE", Texte},
-    {"NC_ANTICIPATION", Booleen},
-    {"DESCRIPTION_AUTRE", Texte},
-};
+// Columns of the detailed list, in the order of its query.
+const QVector<ColonneExport> &ColonnesDetail()
+{
+    static const QVector<ColonneExport> colonnes = [] {
+        QVector<ColonneExport> v;
+        for (const ColonneRegistre &c : ColonnesExportees())
+            v.append({c.titre, c.genre});
+        return v;
+    }();
+    return colonnes;
+}
 
-const ColonneExport ColonnesListe[] = {
-    {"NC_NUMERO", Entier},
-    {"ET_NOM", Texte},
-    {"PO_NOM", Texte},
-    {"DE_NOM", Texte},
-};
+const QVector<ColonneExport> &ColonnesListe()
+{
+    static const QVector<ColonneExport> colonnes = {
+        {QStringLiteral("NC_NUMERO"), Entier},
+        {QStringLiteral("ET_NOM"), Texte},
+        {QStringLiteral("PO_NOM"), Texte},
+        {QStringLiteral("DE_NOM"), Texte},
+    };
+    return colonnes;
+}
 
 // Inner joins: a non-conformity without steps, or a step whose stage, point
 // or description is missing, is not listed.
@@ -96,25 +68,17 @@ QByteArray sqlListe()
 // gives an empty text.
 QByteArray sqlDetail()
 {
-    return QByteArray(
-               "select NC_NUMERO, NC_ORDONNANCIER, NC_DATE, NC_PERSONNE, SE_NOM, NC_COMMENTAIRE,"
-               " ET_NOM, PO_NOM, ")
-           + TexteDescriptionSql("ds")
-           + QByteArray(", dc.DE_NOM, EN_GR_PATIENT, EN_GR_PERSONNEL,"
-               " EN_GR_PROCESS, NC_EQ_ISOLATEUR, eqa.PA_NOM, NC_EQ_ACIDE_AUTRE, eqb.PA_NOM,"
-               " NC_EQ_AUTOMATE_AUTRE, eqm.PA_NOM, NC_EQ_MAINTENANCE_AUTRE, eqs.PA_NOM,"
-               " NC_EQ_STERILITE_AUTRE, NC_EQ_REFIGERATEUR, NC_EQ_PC, NC_EQ_ELECTRICITE,"
-               " NC_EQ_FUITE, NC_EQ_CONGELATEUR, NC_EQ_IMPRIMANTE, NC_EQ_RESEAU, NC_EQ_INCENDIE,"
-               " enz.PA_NOM, NC_EN_ZAC_AUTRE, NC_EN_DATE, NC_EN_LECTURE, NC_EN_LOCALISATION,"
-               " enm.PA_NOM, NC_EN_MAINTENANCE_AUTRE, ene.PA_NOM, NC_EN_ELIMINATION_AUTRE,"
-               " MO_NOM, NC_POSOLOGIE, NC_ANTICIPATION, EN_DESCRIPTION_AUTRE"
-               " from Etape_NonConformite"
-               " join NonConformite on NC_COMPTEUR = EN_NC"
-               " join Etape on ET_COMPTEUR = EN_ETAPE"
-               " join Point on PO_COMPTEUR = EN_POINT"
-               " join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION"
-               " join Service on SE_COMPTEUR = NC_SERVICE"
-               " join Decision dc on dc.DE_COMPTEUR = EN_DECISION")
+    QByteArray colonnes;
+    for (const ColonneRegistre &c : ColonnesExportees())
+        colonnes += (colonnes.isEmpty() ? "" : ", ") + c.expression;
+    return "select " + colonnes
+           + " from Etape_NonConformite"
+             " join NonConformite on NC_COMPTEUR = EN_NC"
+             " join Etape on ET_COMPTEUR = EN_ETAPE"
+             " join Point on PO_COMPTEUR = EN_POINT"
+             " join Description ds on ds.DE_COMPTEUR = EN_DESCRIPTION"
+             " join Service on SE_COMPTEUR = NC_SERVICE"
+             " join Decision dc on dc.DE_COMPTEUR = EN_DECISION"
            + JointuresParametres()
            + " left join Molecule on MO_COMPTEUR = NC_MOLECULE and NC_MOLECULE > 0"
              " where NC_DATE between ? and ?"
@@ -157,13 +121,9 @@ QString ControlePeriodeExport(bool periodeExiste, const QVariant &debut, const Q
 QStringList TitresExport(DocumentExport document)
 {
     QStringList titres;
-    if (document == DocumentExport::Liste) {
-        for (const ColonneExport &c : ColonnesListe)
-            titres.append(QString::fromUtf8(c.titre));
-    } else {
-        for (const ColonneExport &c : ColonnesDetail)
-            titres.append(QString::fromUtf8(c.titre));
-    }
+    for (const ColonneExport &c :
+         document == DocumentExport::Liste ? ColonnesListe() : ColonnesDetail())
+        titres.append(c.titre);
     return titres;
 }
 
@@ -172,10 +132,19 @@ ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExpo
                                      const ProgressionExport &progression,
                                      int lignesParFeuille)
 {
+    return ExporteNonConformites(dbQualite.databaseName(), document, debut, fin, fichier,
+                                 progression, lignesParFeuille);
+}
+
+ResultatExport ExporteNonConformites(const QString &dbQualite, DocumentExport document,
+                                     const QDate &debut, const QDate &fin, const QString &fichier,
+                                     const ProgressionExport &progression,
+                                     int lignesParFeuille)
+{
     ResultatExport r;
     const bool liste = document == DocumentExport::Liste;
-    const ColonneExport *colonnes = liste ? ColonnesListe : ColonnesDetail;
-    const int nbColonnes = liste ? int(std::size(ColonnesListe)) : int(std::size(ColonnesDetail));
+    const QVector<ColonneExport> &colonnes = liste ? ColonnesListe() : ColonnesDetail();
+    const int nbColonnes = int(colonnes.size());
 
     LectureSqlite lecture(dbQualite);
     if (!lecture.prepare(RequeteExport(document))) {
@@ -217,7 +186,7 @@ ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExpo
         }
         classeur.finLigne();
         if (progression && classeur.lignes() % 500 == 0
-            && !progression(classeur.lignes(), classeur.feuilles())) {
+            && !progression(classeur.lignes(), classeur.feuilles(), false)) {
             r.erreur = QStringLiteral("Exportation interrompue.");
             return r; // the classeur removes its partial file
         }
@@ -228,7 +197,15 @@ ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExpo
     }
     r.lignes = classeur.lignes();
     r.feuilles = classeur.feuilles();
-    if (!classeur.ferme(&r.erreur))
+    std::function<bool()> continuer;
+    if (progression) {
+        continuer = [&] { return progression(r.lignes, r.feuilles, true); };
+        if (!continuer()) {
+            r.erreur = QStringLiteral("Exportation interrompue.");
+            return r;
+        }
+    }
+    if (!classeur.ferme(&r.erreur, continuer))
         return r;
     r.ok = true;
     return r;

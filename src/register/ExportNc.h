@@ -35,15 +35,23 @@ struct ResultatExport
 };
 
 // Called every few hundred rows with the number written and the sheet being
-// written (from 1); returning false stops the export (nothing is written
-// then).
-using ProgressionExport = std::function<bool(int lignes, int feuille)>;
+// written (from 1), then with `compression` true once every row is written,
+// before and after the workbook is compressed; returning false stops the
+// export (nothing is left then, not even a temporary file). May be called
+// from a worker thread.
+using ProgressionExport = std::function<bool(int lignes, int feuille, bool compression)>;
 
 // Writes the non-conformities dated within [debut, fin] (both included) to
 // `fichier`. A period without any still gives a workbook with its titles.
 // Rows beyond a sheet (`lignesParFeuille`, its title row included; 0: the
 // format's limit) go on in further sheets, each with the title row.
 ResultatExport ExporteNonConformites(const QSqlDatabase &dbQualite, DocumentExport document,
+                                     const QDate &debut, const QDate &fin, const QString &fichier,
+                                     const ProgressionExport &progression = {},
+                                     int lignesParFeuille = 0);
+// The same from the quality file's name (any thread: it reads through a
+// connection of its own).
+ResultatExport ExporteNonConformites(const QString &fichierQualite, DocumentExport document,
                                      const QDate &debut, const QDate &fin, const QString &fichier,
                                      const ProgressionExport &progression = {},
                                      int lignesParFeuille = 0);

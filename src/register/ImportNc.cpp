@@ -1,6 +1,7 @@
 #include "register/ImportNc.h"
 #include "storage/Transaction.h"
 
+#include "register/ColonnesRegistre.h"
 #include "register/LecteurTableur.h"
 #include "report/ClasseurXlsx.h"
 #include "storage/FichierSortie.h"
@@ -59,8 +60,8 @@ struct Champ
 constexpr qint64 Min16 = -32768, Max16 = 32767;
 constexpr qint64 Min32 = -2147483648LL, Max32 = 2147483647LL;
 
-// The fields, in the order they are offered. Export titles are matched
-// through TitresExport() too.
+// The fields, in the order they are offered. The titles of the detailed
+// export and the labels of the analysis are matched too (ColonnesDuRegistre()).
 const Champ Champs[] = {
     {"NUMERO", Genre::Numero, 0, 0, nullptr, "Numéro", "NC_NUMERO|N°|Numero de la non-conformite"},
     {"NC_DATE", Genre::Date, 0, 0, nullptr, "Date", "DATE|Date de la non-conformite"},
@@ -223,7 +224,18 @@ const QHash<QString, int> &titresParDefaut()
             for (const QString &a : QString::fromUtf8(Champs[i].alias).split(u'|', Qt::SkipEmptyParts))
                 ajoute(a, i);
         }
-        // The detailed export's titles not given above are its column names.
+        // The detailed export's titles and the analysis' labels, for the
+        // stored field each column comes from.
+        for (const ColonneRegistre &c : ColonnesDuRegistre()) {
+            int i = c.champ.isEmpty() ? -1 : indexChamp(c.champ.constData());
+            if (i < 0)
+                i = indexChamp(QStringView(c.nom));
+            if (i < 0)
+                continue;
+            ajoute(c.nom, i);
+            ajoute(c.titre, i);
+            ajoute(c.libelle, i);
+        }
         return h;
     }();
     return titres;

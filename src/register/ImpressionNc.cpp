@@ -1,12 +1,12 @@
 #include "register/ImpressionNc.h"
 
+#include "common/JobProgress.h"
 #include "common/Prompts.h"
 #include "common/ReportPreview.h"
 #include "register/EtatsNonConformite.h"
 #include "report/ReportSettings.h"
 #include "storage/Datas_dmd.h"
 
-#include <QApplication>
 #include <QDate>
 
 namespace olmu {
@@ -40,13 +40,27 @@ void imprimeListePeriode(QWidget *parent, TdmdDatas *dm)
         prompts().information(parent, motif);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     ListePeriode liste;
     liste.debut = periodes->value(QStringLiteral("PE_DEBUT")).toDate();
     liste.fin = periodes->value(QStringLiteral("PE_FIN")).toDate();
-    liste.lignes = lignesListeNc(dm->dbQualite(), liste.debut, liste.fin);
-    report::Document doc = listeNonConformites(liste, QDate::currentDate());
-    QApplication::restoreOverrideCursor();
+    // Read and laid out on a worker thread, the windows kept painted.
+    const QString qualite = dm->dbQualite().databaseName();
+    const QDate edition = QDate::currentDate();
+    report::Document doc;
+    const bool fait = runWithProgress(
+        parent, QStringLiteral("Liste des non-conformités"),
+        QStringLiteral("Lecture du registre..."),
+        [&](JobProgress &avancement) {
+            liste.lignes = lignesListeNc(qualite, liste.debut, liste.fin);
+            if (avancement.cancelled())
+                return;
+            avancement.report(
+                QStringLiteral("Mise en page… (%1 lignes)").arg(liste.lignes.size()));
+            doc = listeNonConformites(liste, edition);
+        },
+        QStringLiteral("dlgProgressionListe"));
+    if (!fait)
+        return;
     ReportPreview::preview(std::move(doc), parent);
 }
 

@@ -284,7 +284,7 @@ QString NomChamp(const TableAnalyse &table, const ChampPivot &champ)
 
 QStringList ValeursChamp(const TableAnalyse &table, const ChampPivot &champ)
 {
-    if (champ.estMesures())
+    if (champ.estMesures() || !table.assure({champ.colonne}, false))
         return {};
     const Dimension dim = construitDimension(table, champ);
     QVector<int> ordre(dim.libelles.size());
@@ -319,6 +319,23 @@ ResultatPivot CalculePivot(const TableAnalyse &table, const DispositionPivot &di
     }
     r.m_champsLignes = d.lignes;
     r.m_champsColonnes = d.colonnes;
+
+    // The columns the layout uses, read now if they were not (grouped: a
+    // pivot needs no more).
+    QVector<int> utiles;
+    for (const QVector<ChampPivot> *axe : {&d.lignes, &d.colonnes, &d.filtres})
+        for (const ChampPivot &c : *axe)
+            if (!c.estMesures())
+                utiles.append(c.colonne);
+    for (const FiltrePivot &f : std::as_const(d.selections))
+        if (!f.champ.estMesures())
+            utiles.append(f.champ.colonne);
+    for (const MesurePivot &m : std::as_const(d.mesures))
+        utiles.append(m.colonne);
+    if (!table.assure(utiles, false)) {
+        d.mesures.clear();
+        return r;
+    }
 
     const int nbMesures = int(d.mesures.size());
     QVector<QVector<double>> valeursMesures(nbMesures); // per measure, per code + 1
@@ -422,6 +439,7 @@ ResultatPivot CalculePivot(const TableAnalyse &table, const DispositionPivot &di
             cheminColonnes[l + 1] = arbreColonnes.descend(cheminColonnes.at(l),
                                                           dimensions.at(di).parCode.at(code + 1));
         }
+        const qint64 poids = table.poids(row);
         for (int rn : std::as_const(cheminLignes)) {
             for (int cn : std::as_const(cheminColonnes)) {
                 const quint64 cle = (quint64(quint32(rn)) << 32) | quint32(cn);
@@ -442,8 +460,8 @@ ResultatPivot CalculePivot(const TableAnalyse &table, const DispositionPivot &di
                         a.min = std::min(a.min, v);
                         a.max = std::max(a.max, v);
                     }
-                    a.somme += v;
-                    ++a.nombre;
+                    a.somme += v * double(poids);
+                    a.nombre += poids;
                 }
             }
         }
@@ -559,21 +577,35 @@ QVector<qint64> ClesCellule(const TableAnalyse &table, const ResultatPivot &r, i
         Dimension dimension;
         QVector<bool> garde; // per member
     };
+    // The rows, one by one with their keys.
+    QVector<int> utiles;
+    for (const QVector<ChampPivot> *axe : {&r.champsLignes(), &r.champsColonnes()})
+        for (const ChampPivot &c : *axe)
+            if (!c.estMesures())
+                utiles.append(c.colonne);
+    for (const FiltrePivot &f : r.disposition().selections)
+        if (!f.champ.estMesures())
+            utiles.append(f.champ.colonne);
+    if (!table.assure(utiles, true))
+        return {};
     QVector<Condition> conditions;
-    auto exige = [&](const ChampPivot &champ, int membre) {
+    // The member is found again by its label: the table may have been read
+    // again since the result was computed.
+    auto exige = [&](const ChampPivot &champ, bool vide, const QString &libelle) {
         Condition c {champ.colonne, construitDimension(table, champ), {}};
         c.garde = QVector<bool>(c.dimension.libelles.size(), false);
-        if (membre >= 0 && membre < c.garde.size())
-            c.garde[membre] = true;
+        for (int m = 0; m < c.garde.size(); ++m)
+            c.garde[m] = vide ? m == c.dimension.vide
+                              : m != c.dimension.vide && c.dimension.libelles.at(m) == libelle;
         conditions.append(c);
     };
-    auto axe = [&](const QVector<ChampPivot> &champs, const TuplePivot &t) {
+    auto axe = [&](bool ligne, const QVector<ChampPivot> &champs, const TuplePivot &t) {
         for (int n = 0; n < t.membres.size() && n < champs.size(); ++n)
             if (!champs.at(n).estMesures())
-                exige(champs.at(n), t.membres.at(n));
+                exige(champs.at(n), r.estVide(ligne, t, n), r.libelle(ligne, t, n));
     };
-    axe(r.champsLignes(), r.lignes().at(ligne));
-    axe(r.champsColonnes(), r.colonnes().at(colonne));
+    axe(true, r.champsLignes(), r.lignes().at(ligne));
+    axe(false, r.champsColonnes(), r.colonnes().at(colonne));
     for (const FiltrePivot &f : r.disposition().selections) {
         if (f.champ.estMesures())
             continue;

@@ -1,5 +1,7 @@
 #include "register/PivotDonnees.h"
 
+#include "common/JobProgress.h"
+
 #include "common/Prompts.h"
 #include "register/ExportNc.h"
 #include "register/PivotModel.h"
@@ -214,6 +216,9 @@ PivotDonnees::PivotDonnees(QWidget *parent) : QWidget(parent)
 
     grdPivot = new QTableView(this);
     grdPivot->setObjectName(QStringLiteral("fcgrdNc"));
+    // Named here: its headings arrive once the computation, on a worker
+    // thread, is done.
+    grdPivot->setAccessibleName(QStringLiteral("Tableau croisé des non-conformités"));
     m_modele = new PivotModel(this);
     grdPivot->setModel(m_modele);
     grdPivot->horizontalHeader()->hide();
@@ -579,9 +584,42 @@ void PivotDonnees::recalcule()
         m_modele->setGrille({});
         return;
     }
+    if (m_enCalcul) {
+        m_aRefaire = true; // once the computation under way is done
+        return;
+    }
+    // Read and computed on a worker thread: a large register keeps the
+    // windows painted, and "Annuler" keeps the grid as it was.
+    m_enCalcul = true;
+    const DispositionPivot disposition = this->disposition();
+    const TableAnalyse *table = m_table;
+    ResultatPivot resultat;
+    GrillePivot grille;
+    bool interrompu = false;
+    runWithProgress(
+        this, QStringLiteral("Analyses"), QStringLiteral("Lecture du registre..."),
+        [&](JobProgress &avancement) {
+            table->setInterruption(
+                [&avancement] { return !avancement.cancelled(); });
+            resultat = CalculePivot(*table, disposition);
+            table->setInterruption({});
+            interrompu = avancement.cancelled();
+            if (interrompu)
+                return;
+            avancement.report(QStringLiteral("Mise en forme du tableau…"));
+            grille = GrilleDuPivot(resultat, *table);
+        },
+        QStringLiteral("dlgProgressionAnalyse"));
+    m_enCalcul = false;
+    if (m_aRefaire) {
+        m_aRefaire = false;
+        planifie();
+    }
+    if (interrompu)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_resultat = CalculePivot(*m_table, disposition());
-    m_modele->setGrille(GrilleDuPivot(m_resultat, *m_table));
+    m_resultat = std::move(resultat);
+    m_modele->setGrille(std::move(grille));
     // Heading columns as wide as their labels, values 100 wide.
     const GrillePivot &g = m_modele->grille();
     for (int c = 0; c < m_modele->columnCount(); ++c) {

@@ -56,7 +56,8 @@ public:
     void permuteAxes();
     void exporteGrille();
     void copieGrille();
-    // Recomputes the pivot from the zones, the filters and the options.
+    // Recomputes the pivot from the zones, the filters and the options (on a
+    // worker thread, a progress window shown when it lasts).
     void recalcule();
     // The drop zones, by name: "zoneFiltres", "zoneLignes", "zoneColonnes", "zoneValeurs".
     ZoneChamps *zone(const QString &name) const;
@@ -124,6 +125,8 @@ private:
     bool m_reduit = false;
     bool m_planifie = false;
     bool m_miseAJour = false;
+    bool m_enCalcul = false; // a computation is under way on its worker
+    bool m_aRefaire = false; // asked again meanwhile
 };
 
 } // namespace olmu

@@ -149,8 +149,9 @@ ClasseurXlsx::ClasseurXlsx() : d(std::make_unique<Private>()) { }
 ClasseurXlsx::~ClasseurXlsx()
 {
     if (d->workbook) {
-        // Abandoned: the partial file goes away (with the FichierSortie).
-        workbook_close(d->workbook);
+        // Abandoned: nothing is compressed or written; the temporary file
+        // goes away with the FichierSortie.
+        lxw_workbook_free(d->workbook);
     }
 }
 
@@ -342,7 +343,7 @@ int ClasseurXlsx::lignes() const
     return d->rows;
 }
 
-bool ClasseurXlsx::ferme(QString *error)
+bool ClasseurXlsx::ferme(QString *error, const std::function<bool()> &continuer)
 {
     if (!d->workbook)
         return false;
@@ -362,6 +363,12 @@ bool ClasseurXlsx::ferme(QString *error)
         if (error)
             *error = QStringLiteral("Le fichier \"%1\" n'a pas pu être écrit (%2).")
                          .arg(where, QString::fromUtf8(lxw_strerror(e)));
+        return false;
+    }
+    if (continuer && !continuer()) {
+        d->sortie->abandonne();
+        if (error)
+            *error = QStringLiteral("Exportation interrompue.");
         return false;
     }
     if (!d->sortie->valide(error))

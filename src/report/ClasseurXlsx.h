@@ -15,6 +15,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace olmu {
@@ -57,8 +58,11 @@ public:
     int lignes() const; // data rows written so far
     int feuilles() const; // sheets started so far (1 once open)
 
-    // Sets the widths, closes the workbook and moves it to its name.
-    bool ferme(QString *error = nullptr);
+    // Sets the widths, closes the workbook (the compression, the long part)
+    // and moves it to its name, unless `continuer` (asked once the workbook
+    // is written) says to stop: nothing is left then, the temporary file
+    // removed and `error` "Exportation interrompue.".
+    bool ferme(QString *error = nullptr, const std::function<bool()> &continuer = {});
 
 private:
     struct Private;

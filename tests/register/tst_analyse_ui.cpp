@@ -2,6 +2,7 @@
 // driven as a user does.
 #include "common/Prompts.h"
 #include "support/FindChild.h"
+#include "support/Screenshot.h"
 #include "support/TestSupport.h"
 #include "register/AnalysePage.h"
 #include "register/BarreExport.h"
@@ -21,12 +22,15 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace olmu;
@@ -89,6 +93,7 @@ private slots:
     void exportSansDocument();
     void exportPeriodeIncomplete();
     void exportEcritLeClasseur();
+    void exportAnnuleSansFichier();
     void modeleDeGrille();
     void dispositionParDefautAChaqueAffichage();
     void glisserDeposer();
@@ -201,6 +206,59 @@ void TestAnalyseUi::exportEcritLeClasseur()
     QVERIFY2((*m_prompts)->messages().first().startsWith(
                  QStringLiteral("Exportation terminée : 2 ligne(s) exportée(s)")),
              qPrintable((*m_prompts)->messages().first()));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+// A long export runs on a worker thread: the interface thread keeps running
+// (a probe timer fires meanwhile), its window shows the rows written, and
+// "Annuler" leaves neither the workbook nor its temporary file.
+void TestAnalyseUi::exportAnnuleSansFichier()
+{
+    exec(db(), QStringLiteral("insert into Etape_NonConformite (EN_NC, EN_ETAPE, EN_POINT, "
+                              "EN_DESCRIPTION, EN_DECISION) with recursive n(i) as (select 1 "
+                              "union all select i + 1 from n where i < 150000) select 2, 1, 1, 1, 1 "
+                              "from n"));
+    DataTable *periodes = m_dm->tblPeriodeQualite;
+    periodes->append();
+    periodes->setValue(QStringLiteral("PE_DEBUT"), QDate(2026, 3, 1));
+    periodes->setValue(QStringLiteral("PE_FIN"), QDate(2026, 3, 31));
+    BarreExport barre(m_dm.get());
+    barre.show();
+    child<QComboBox>(&barre, "cbbExport")->setCurrentIndex(1);
+    QTemporaryDir sortie;
+    (*m_prompts)->fileAnswers = {sortie.filePath(QStringLiteral("gros.xlsx"))};
+
+    int sondes = 0;
+    QTimer sonde;
+    sonde.setInterval(20);
+    connect(&sonde, &QTimer::timeout, this, [&] { ++sondes; });
+    QString vu;
+    QTimer annule;
+    annule.setInterval(10);
+    connect(&annule, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("dlgProgressionExport") || !w->isVisible())
+                continue;
+            const QString texte = child<QLabel>(w, "labProgression")->text();
+            if (!texte.contains(QStringLiteral("lignes")))
+                return;
+            vu = texte;
+            annule.stop();
+            if (!test::screenshotDir().isEmpty())
+                test::saveScreenshot(w, test::screenshotDir(), QStringLiteral("progression-export"));
+            QTest::mouseClick(child<QPushButton>(w, "btnAnnuler"), Qt::LeftButton);
+        }
+    });
+    sonde.start();
+    annule.start();
+    QTest::mouseClick(child<QPushButton>(&barre, "btnExporter"), Qt::LeftButton);
+    sonde.stop();
+    annule.stop();
+    QVERIFY2(vu.startsWith(QStringLiteral("Exportation en cours... (")), qPrintable(vu));
+    QVERIFY(sondes > 0);
+    QVERIFY((*m_prompts)->messages().isEmpty());
+    QCOMPARE(QDir(sortie.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
     QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 

@@ -2,6 +2,7 @@
 // analysis table filled from the register.
 #include "support/TestSupport.h"
 #include "register/AnalyseNc.h"
+#include "register/ColonnesRegistre.h"
 #include "register/ExportNc.h"
 #include "register/Pivot.h"
 
@@ -91,6 +92,7 @@ private slots:
     void progressionNommeLaFeuille();
     void fichierImpossible();
     void tableAnalyse();
+    void memesTypesExportAnalyse();
     void analyseParDefaut();
     void valeursToutesDifferentes();
     void commandeAnalyse_data();
@@ -381,8 +383,9 @@ void TestExportAnalyse::progressionNommeLaFeuille()
     QList<QPair<int, int>> appels;
     const ResultatExport r = ExporteNonConformites(
         db(), DocumentExport::Liste, QDate(2026, 3, 1), QDate(2026, 3, 31), file,
-        [&](int lignes, int feuille) {
-            appels.append({lignes, feuille});
+        [&](int lignes, int feuille, bool compression) {
+            if (!compression)
+                appels.append({lignes, feuille});
             return true;
         },
         601);
@@ -427,7 +430,7 @@ void TestExportAnalyse::tableAnalyse()
     QVERIFY(!v(0, "NC_EQ_AUTOMATE").isValid());
     QVERIFY(!v(0, "NC_EQ_MAINTENANCE").isValid());
     QVERIFY(!v(0, "NC_EN_ZAC").isValid());
-    QCOMPARE(v(0, "NC_EN_DATE"), QVariant(QStringLiteral("15/02/2026")));
+    QCOMPARE(v(0, "NC_EN_DATE"), QVariant(QDate(2026, 2, 15)));
     QCOMPARE(v(0, "COMMENTAIRE"), QVariant(QStringLiteral("Ligne 1\nLigne 2")));
     // Without steps: empty step columns, still one.
     QVERIFY(!v(1, "ETAPE").isValid());
@@ -440,6 +443,44 @@ void TestExportAnalyse::tableAnalyse()
     // No date: analysed with an empty date.
     QVERIFY(!v(3, "DATE").isValid());
     QCOMPARE(v(3, "ETAPE"), QVariant(QStringLiteral("Etape Y")));
+}
+
+// Every column the detailed export and the analysis both hold is written
+// with the same kind of value: a number, a date or a text, and the same
+// value (non-conformity 1, whose first step is the sheet's first row).
+void TestExportAnalyse::memesTypesExportAnalyse()
+{
+    const QString file = m_dir.filePath(QStringLiteral("types.xlsx"));
+    const ResultatExport r = ExporteNonConformites(db(), DocumentExport::Detail,
+                                                   QDate(2026, 3, 1), QDate(2026, 3, 1), file);
+    QVERIFY2(r.ok, qPrintable(r.erreur));
+    const Classeur x = lit(file);
+    TableAnalyse t;
+    QString error;
+    QVERIFY2(t.remplit(db(), &error), qPrintable(error));
+    const QStringList titres = TitresExport(DocumentExport::Detail);
+    int communes = 0;
+    for (const ColonneRegistre &c : ColonnesDuRegistre()) {
+        if (!c.exportee() || !c.analysee())
+            continue;
+        ++communes;
+        const int colonne = t.indexColonne(c.nom);
+        QVERIFY2(colonne >= 0, qPrintable(c.nom));
+        const QVariant v = t.valeur(0, colonne);
+        QString attendu = QStringLiteral("e:");
+        if (v.typeId() == QMetaType::QDate)
+            attendu = QStringLiteral("d:") + v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        else if (v.typeId() == QMetaType::LongLong)
+            attendu = QStringLiteral("n:") + QString::number(v.toLongLong());
+        else if (v.isValid())
+            attendu = QStringLiteral("s:") + v.toString();
+        QString ecrit = x.cell(1, int(titres.indexOf(c.titre)));
+        if (ecrit == QLatin1String("absent"))
+            ecrit = QStringLiteral("e:");
+        QVERIFY2(ecrit == attendu, qPrintable(c.nom + QLatin1String(": ") + ecrit
+                                              + QLatin1String(" / ") + attendu));
+    }
+    QCOMPARE(communes, 39);
 }
 
 void TestExportAnalyse::analyseParDefaut()
