@@ -65,12 +65,14 @@ bool AjouteNonConformite(DataTable *nc, const QDate &date)
         return false;
     // The number is read and the row written under the writers' lock: two
     // workstations adding at once never get the same number.
+    if (!nc->append())
+        return false;
     Transaction transaction(nc->database(), Transaction::Verrou::Immediat);
     if (!transaction.started()) {
+        nc->cancel();
         nc->reportWriteFailure(transaction.error());
         return false;
     }
-    nc->append();
     nc->setValue(QStringLiteral("NC_DATE"), date);
     // The appended row is not stored yet, so it is not counted.
     nc->setValue(NcNumero, NumeroNcSuivant(nc->database()));
