@@ -17,6 +17,7 @@ PKGS=(
   libzip-dev
   qt6-translations-l10n
   dpkg-dev lintian desktop-file-utils appstream
+  libqt6sql6-psql postgresql
 )
 missing=()
 for p in "${PKGS[@]}"; do

@@ -84,6 +84,25 @@ int main(int argc, char **argv)
 
     olmu::TdmdDatas dm;
     dm.setDataDir(dataDir);
+    // The data on a PostgreSQL server ([Base] of the settings file): its
+    // password from the keychain, OLMU_PG_PASSWORD, or asked here.
+    const olmu::pg::Parametres serveur = olmu::pg::litParametres(olmu::settingsFilePath(), &why);
+    if (!why.isEmpty()) {
+        olmu::prompts().information(nullptr, why, QStringLiteral("Olmu"));
+        return olmu::SortieEchec;
+    }
+    if (serveur.postgres) {
+        bool annule = false;
+        const QString motDePasse = olmu::pg::motDePasse(
+            serveur,
+            [](const QString &invite, bool *ok) {
+                return olmu::prompts().input(nullptr, QStringLiteral("Olmu"), invite, {}, true, ok);
+            },
+            &annule);
+        if (annule)
+            return olmu::SortieEchec;
+        dm.setServeur(serveur, motDePasse);
+    }
     // Copies that a killed backup or restore left unfinished are removed.
     olmu::storage::nettoieCopiesInachevees(dm.dataDir());
     // The previous run did not end cleanly: the files are checked before

@@ -3,6 +3,8 @@
 // or could not be checked.
 #include "cli/Cli.h"
 #include "cli/CliJson.h"
+#include "cli/CliServeur.h"
+#include "storage/Moteur.h"
 #include "storage/Integrite.h"
 #include "storage/Sauvegardes.h"
 #include "storage/SqliteFile.h"
@@ -30,11 +32,66 @@ QString etatTexte(const storage::EtatFichier &e, bool json)
     return json ? QStringLiteral("non-verifie") : QStringLiteral("non vérifié");
 }
 
+// The check of both schemas on a PostgreSQL server (storage/Moteur.h).
+int verifieServeur(Context &ctx, const pg::Parametres &p, bool json)
+{
+    bool sain = true;
+    QList<QByteArray> schemas;
+    for (const char *schema : {pg::SchemaPrincipal, pg::SchemaQualite}) {
+        const QString nom = QString::fromLatin1(schema);
+        const QString connexion = QStringLiteral("olmu-verification-") + nom;
+        QString detail;
+        bool verifie = false;
+        {
+            if (pg::ouvreConnexion(connexion, p, pg::motDePasse(p, nullptr), nom, &detail)) {
+                QSqlDatabase db = QSqlDatabase::database(connexion, false);
+                detail = moteurDe(db).verifie(db);
+                verifie = true;
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(connexion);
+        const bool intact = verifie && detail.isEmpty();
+        sain = sain && intact;
+        const QString etat = intact ? QStringLiteral("intact")
+            : verifie               ? (json ? QStringLiteral("endommage") : QStringLiteral("endommagé"))
+                                    : (json ? QStringLiteral("non-verifie") : QStringLiteral("non vérifié"));
+        if (json) {
+            schemas << Json::objet({{"schema", Json::texte(nom)},
+                                    {"etat", Json::texte(etat)},
+                                    {"detail", Json::texte(detail)}},
+                                   2);
+        } else {
+            ctx.out << nom << " : " << etat << '\n';
+            for (const QString &line : detail.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                ctx.out << "  " << line << '\n';
+        }
+    }
+    if (json)
+        ctx.out << Json::objet({{"intact", Json::booleen(sain)},
+                                {"serveur", Json::texte(p.description())},
+                                {"schemas", Json::tableau(schemas, 1)}},
+                               0)
+                << '\n';
+    return sain ? 0 : 1;
+}
+
 } // namespace
 
 int runCheck(Context &ctx)
 {
     const bool json = ctx.args.contains(QStringLiteral("--json"));
+    {
+        QStringList args = ctx.args;
+        pg::Parametres p;
+        QString error;
+        if (!serveurDemande(prendService(args), &error, &p)) {
+            ctx.err << error << '\n';
+            return 1;
+        }
+        if (p.postgres)
+            return verifieServeur(ctx, p, json);
+    }
     // Held while the files are read: a restore waits for no one.
     const std::unique_ptr<QLockFile> running = storage::verrouilleCommande(ctx.dataDir);
     QList<storage::EtatFichier> etats;

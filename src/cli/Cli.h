@@ -50,6 +50,9 @@ int runCriticality(Context &ctx); // olmu-cli criticality [--gravity G] [--perio
 // file, the backup folder (dm is null; nothing is created)
 int runWhere(Context &ctx, storage::OrigineDonnees choix);
 int runCheck(Context &ctx); // olmu-cli check [--json] (dm is null: reads both files itself)
+int runPgInit(Context &ctx); // olmu-cli pg-init (dm is null)
+int runPgUpgrade(Context &ctx); // olmu-cli pg-upgrade (dm is null)
+int runPgImport(Context &ctx); // olmu-cli pg-import --data DIR (dm holds the files)
 
 // olmu-cli [--data DIR] COMMAND ...: `args` without the program name, read
 // whole first (cli/CliArgs.h). `defaultDataDir` is used when --data is not

@@ -23,6 +23,7 @@ constexpr Command Commands[] = {
     {"rates", 0, true}, {"pareto", OwnOptions, false}, {"criticality", OwnOptions, false},
     {"where", 0, true},
     {"check", 0, true},
+    {"pg-init", 0, false}, {"pg-upgrade", 0, false}, {"pg-import", 0, false},
 };
 
 // Flags a command with a fixed number of arguments takes besides --json.
@@ -81,6 +82,10 @@ QString usage()
                           "                 [--period PE_COMPTEUR] [--json]\n"
                           "        olmu-cli [--data DOSSIER] check [--json]\n"
                           "        olmu-cli [--data DOSSIER] where [--json]\n"
+                          "        olmu-cli [--pg SERVICE] pg-init\n"
+                          "        olmu-cli [--pg SERVICE] pg-upgrade\n"
+                          "        olmu-cli --data DOSSIER [--pg SERVICE] pg-import\n"
+                          "        (toute commande : --pg SERVICE lit les données sur ce serveur PostgreSQL)\n"
                           "        (toute commande qui ouvre les fichiers : --verify les vérifie d'abord)\n"
                           "        olmu-cli --help\n"
                           "        olmu-cli --version\n");
@@ -153,7 +158,52 @@ CliArgs readOwnOptions(const QStringList &args, const QString &command)
 
 } // namespace
 
+namespace {
+CliArgs lisLigne(const QStringList &args);
+} // namespace
+
+// --pg SERVICE, which every command takes, is read first.
 CliArgs lisArguments(const QStringList &args)
+{
+    QStringList rest;
+    QString service;
+    QString error;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--")) {
+            rest << args.mid(i);
+            break;
+        }
+        if (a != QLatin1String("--pg") && !a.startsWith(QLatin1String("--pg="))) {
+            rest << a;
+            continue;
+        }
+        QString value;
+        if (a == QLatin1String("--pg")) {
+            if (i + 1 >= args.size()) {
+                error = QStringLiteral("L'option --pg demande un nom de service.");
+                continue;
+            }
+            value = args.at(++i);
+        } else {
+            value = a.mid(5);
+        }
+        if (!service.isEmpty() && error.isEmpty())
+            error = QStringLiteral("L'option --pg est donnée deux fois.");
+        else if (value.trimmed().isEmpty() && error.isEmpty())
+            error = QStringLiteral("Le nom du service PostgreSQL est vide.");
+        service = value;
+    }
+    CliArgs r = lisLigne(rest);
+    r.pgService = service;
+    if (!error.isEmpty() && r.error.isEmpty() && !r.help && !r.version)
+        r.error = error;
+    return r;
+}
+
+namespace {
+
+CliArgs lisLigne(const QStringList &args)
 {
     {
         const QString word = commandWord(args);
@@ -240,5 +290,7 @@ CliArgs lisArguments(const QStringList &args)
     }
     return r;
 }
+
+} // namespace
 
 } // namespace olmu::cli

@@ -17,6 +17,7 @@ struct CliArgs
     bool help = false; // --help or -h: print the usage and succeed
     bool version = false; // --version: print the version and succeed
     QString dataDir; // empty when --data was not given
+    QString pgService; // --pg SERVICE: the data on that PostgreSQL server
     QString command; // "open", "cost", "periods", "backup", "restore"
     QStringList arguments; // the command's own arguments (ID, FILE)
     bool json = false;

@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "Version.h"
 #include "cli/CliArgs.h"
+#include "cli/CliServeur.h"
 #include "storage/DossierDonnees.h"
 #include "storage/Sauvegardes.h"
 
@@ -50,6 +51,9 @@ const Entry Commands[] = {
     {"pareto", runPareto, Quality, {}},
     {"criticality", runCriticality, Quality, {}},
     {"check", runCheck, None, {}},
+    {"pg-init", runPgInit, None, {}},
+    {"pg-upgrade", runPgUpgrade, None, {}},
+    {"pg-import", runPgImport, Both, {}},
 };
 
 // Opens what `entry` needs; false with the message in `error`.
@@ -111,6 +115,11 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
     if (line.json)
         commandArgs << QStringLiteral("--json");
     commandArgs << line.options;
+    // The server's commands read the server themselves; pg-import reads the
+    // files of the data folder.
+    const bool commandeServeur = line.command.startsWith(QLatin1String("pg-"));
+    if ((commandeServeur || line.command == QLatin1String("check")) && !line.pgService.isEmpty())
+        commandArgs << QStringLiteral("--pg=") + line.pgService;
     if (where) {
         Context ctx {nullptr, out, err, commandArgs, dataDir};
         const int done = runWhere(ctx, choix.origine);
@@ -135,6 +144,14 @@ int dispatch(QStringList args, const QString &defaultDataDir, QTextStream &out, 
         dm.setDataDir(dataDir);
         dm.setVerificationAOuverture(line.verify);
         QString error;
+        pg::Parametres serveur;
+        if (!serveurDemande(line.pgService, &error, &serveur)) {
+            err << error << '\n';
+            err.flush();
+            return 1;
+        }
+        if (serveur.postgres && !commandeServeur)
+            dm.setServeur(serveur, pg::motDePasse(serveur, nullptr));
         if (!openFor(*entry, dm, &error)) {
             err << error << '\n';
             err.flush();

@@ -3,6 +3,7 @@
 
 #include "storage/FrenchOrder.h"
 #include "storage/GCode.h"
+#include "storage/Moteur.h"
 #include "storage/SecretHash.h"
 
 #include <QSqlError>
@@ -176,12 +177,11 @@ QString LegendeSurface(const QSqlDatabase &db)
     QList<Prix> prix;
     // Sorted as a French reader expects (accents do not push "électricité"
     // after every plain letter).
-    installFrenchCollation(db);
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("Select EN_NOM, EN_PRIX From Environnement "
                               "where (EN_NOM is not null) and (EN_PRIX is not null) "
                               "order by EN_NOM")
-               + frenchOrderBy() + QStringLiteral(", EN_COMPTEUR"))) {
+               + moteurDe(db).ordreFrancais(db) + QStringLiteral(", EN_COMPTEUR"))) {
         while (q.next())
             prix.append({q.value(0).toString(), q.value(1).toDouble()});
     }
@@ -240,7 +240,8 @@ bool copieEquipe(const QSqlDatabase &db, Equipe equipe, qint64 source, qint64 co
     QSqlQuery ajout(db);
     ajout.prepare(QStringLiteral("Insert into %2 (%1_CALCUL, %1_NOM, %1_POURCENTAGE, %1_TYPE) "
                                  "values (:CALCUL, :NOM, :POURCENTAGE, :TYPE)")
-                      .arg(p, d.table));
+                      .arg(p, d.table)
+                  + moteurDe(db).suiteInsertion(p + QStringLiteral("_COMPTEUR")));
     while (lignes.next()) {
         ajout.bindValue(QStringLiteral(":CALCUL"), copie);
         ajout.bindValue(QStringLiteral(":NOM"), lignes.value(1));
@@ -248,7 +249,7 @@ bool copieEquipe(const QSqlDatabase &db, Equipe equipe, qint64 source, qint64 co
         ajout.bindValue(QStringLiteral(":TYPE"), lignes.value(3));
         if (!run(ajout, error))
             return false;
-        const qint64 nouvelle = ajout.lastInsertId().toLongLong();
+        const qint64 nouvelle = moteurDe(db).cleInseree(ajout);
         if (!copieSelections(db, d, lignes.value(0).toLongLong(), nouvelle, error))
             return false;
     }
@@ -298,13 +299,14 @@ qint64 DupliqueCalcul(const QSqlDatabase &db, qint64 source, QString *error)
         "CA_FT_COMPTAGE, CA_FT_CONTROLE, CA_FT_DECHET, CA_FT_DECONTAMINATION, "
         "CA_FT_EXTERNALISATION, CA_FT_HOTTE, CA_FT_HYGIENE, CA_FT_ISOLATEUR, CA_FT_PREPARATION, "
         "CA_FT_SURFACE, CA_FT_TRANSPORT, CA_PREP_ETA, CA_PREP_EXT, :CA_TITRE, :CA_TYPE, "
-        "CA_VEROUILLE, CA_PASSE, CA_GRILLE from Calcul Where CA_COMPTEUR=:CA_COMPTEUR"));
+        "CA_VEROUILLE, CA_PASSE, CA_GRILLE from Calcul Where CA_COMPTEUR=:CA_COMPTEUR")
+              + moteurDe(db).suiteInsertion(QStringLiteral("CA_COMPTEUR")));
     q.bindValue(QStringLiteral(":CA_TITRE"), QStringLiteral("Simulation (Copie)"));
     q.bindValue(QStringLiteral(":CA_TYPE"), QStringLiteral("S"));
     q.bindValue(QStringLiteral(":CA_COMPTEUR"), source);
     if (!run(q, error))
         return 0;
-    const qint64 copie = q.lastInsertId().toLongLong();
+    const qint64 copie = moteurDe(db).cleInseree(q);
 
     QSqlQuery materiel(db);
     materiel.prepare(QStringLiteral(
@@ -402,10 +404,9 @@ bool SupprimeLigneEquipe(const QSqlDatabase &db, Equipe equipe, qint64 ligne, QS
 QList<ChoixTypePrevention> ListeTypesPrevention(const QSqlDatabase &db)
 {
     QList<ChoixTypePrevention> liste;
-    installFrenchCollation(db);
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("Select TP_COMPTEUR, TP_NOM From TypePrevention order by TP_NOM")
-                + frenchOrderBy() + QStringLiteral(", TP_COMPTEUR")))
+                + moteurDe(db).ordreFrancais(db) + QStringLiteral(", TP_COMPTEUR")))
         return liste;
     while (q.next()) {
         ChoixTypePrevention c;

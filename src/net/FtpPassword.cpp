@@ -1,6 +1,7 @@
 #include "net/FtpPassword.h"
 
 #include "net/NetworkSettings.h"
+#include "storage/Trousseau.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -14,18 +15,7 @@ namespace {
 // Runs a keychain job to its end; false on time-out.
 bool runJob(QKeychain::Job &job)
 {
-    QEventLoop loop;
-    bool done = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    job.setAutoDelete(false);
-    job.start();
-    if (!done)
-        loop.exec();
-    return done;
+    return storage::termineTrousseau(job);
 }
 
 } // namespace

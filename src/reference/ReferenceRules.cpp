@@ -1,4 +1,5 @@
 #include "reference/ReferenceRules.h"
+#include "storage/Moteur.h"
 #include "storage/Transaction.h"
 
 #include "storage/Datas_dmd.h"
@@ -496,15 +497,17 @@ QString CoupeALaLargeur(const QString &text, int width)
 
 int LargeurColonne(const QSqlDatabase &db, const QString &table, const QString &column)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("Select type from pragma_table_info(:table) where upper(name) = "
-                             "upper(:column)"));
-    q.bindValue(QStringLiteral(":table"), table);
-    q.bindValue(QStringLiteral(":column"), column);
-    if (!q.exec() || !q.next())
+    QList<ColonneDeclaree> colonnes;
+    QString error;
+    if (!moteurDe(db).colonnes(db, table, &colonnes, &error))
         return 0;
+    QString type;
+    for (const ColonneDeclaree &c : std::as_const(colonnes)) {
+        if (c.nom.compare(column, Qt::CaseInsensitive) == 0)
+            type = c.type;
+    }
     static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
-    const QRegularExpressionMatch m = width.match(q.value(0).toString());
+    const QRegularExpressionMatch m = width.match(type);
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 

@@ -8,6 +8,11 @@ namespace olmu {
 
 LectureSqlite::LectureSqlite(const QSqlDatabase &db)
 {
+    if (db.driverName() != QLatin1String("QSQLITE")) {
+        m_error = QStringLiteral("Cette lecture du registre se fait sur les fichiers : elle n'est "
+                                 "pas encore possible sur un serveur PostgreSQL.");
+        return;
+    }
     open(db.databaseName());
 }
 

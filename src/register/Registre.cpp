@@ -63,12 +63,27 @@ bool AjouteNonConformite(DataTable *nc, const QDate &date)
         return false;
     if (!ValideSaisie(nc))
         return false;
-    nc->append();
+    // The number is read and the row written under the writers' lock: two
+    // workstations adding at once never get the same number.
+    if (!nc->append())
+        return false;
+    Transaction transaction(nc->database(), Transaction::Verrou::Immediat);
+    if (!transaction.started()) {
+        nc->cancel();
+        nc->reportWriteFailure(transaction.error());
+        return false;
+    }
     nc->setValue(QStringLiteral("NC_DATE"), date);
     // The appended row is not stored yet, so it is not counted.
     nc->setValue(NcNumero, NumeroNcSuivant(nc->database()));
     if (!nc->post()) {
         nc->cancel();
+        return false;
+    }
+    QString error;
+    if (!transaction.commit(&error)) {
+        nc->reportWriteFailure(error);
+        nc->refresh();
         return false;
     }
     return true;
@@ -113,7 +128,7 @@ bool RenumeroteNonConformites(DataTable *nc, QString *error)
         "Update NonConformite set NC_NUMERO = r.rn "
         "from (select NC_COMPTEUR as k, row_number() over (order by NC_COMPTEUR) as rn "
         "from NonConformite) as r "
-        "where NonConformite.NC_COMPTEUR = r.k and NonConformite.NC_NUMERO is not r.rn");
+        "where NonConformite.NC_COMPTEUR = r.k and NonConformite.NC_NUMERO is distinct from r.rn");
     if (!executeEnTransaction(nc->database(), {{sql, {}}}, error))
         return false;
     if (nc->orderBy() == NcCompteur)

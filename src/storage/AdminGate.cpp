@@ -1,4 +1,6 @@
 #include "storage/AdminGate.h"
+
+#include "storage/Moteur.h"
 #include "storage/Transaction.h"
 
 #include "storage/Datas_dmd.h"
@@ -43,13 +45,7 @@ QSqlDatabase baseAdministration()
 
 bool tableAdministration(const QSqlDatabase &db, bool *present)
 {
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select count(*) from sqlite_master "
-                               "where type = 'table' and name = 'Administration'"))
-        || !q.next())
-        return false;
-    *present = q.value(0).toLongLong() > 0;
-    return true;
+    return moteurDe(db).tableExiste(db, QStringLiteral("Administration"), present, nullptr);
 }
 
 // The stored hash: the main file's (Administration table) and, while it has

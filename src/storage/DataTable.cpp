@@ -2,6 +2,7 @@
 
 #include "storage/FrenchOrder.h"
 #include "storage/GCode.h"
+#include "storage/Moteur.h"
 #include "storage/SqliteFile.h"
 
 #include <QDir>
@@ -17,10 +18,6 @@ namespace olmu {
 
 namespace {
 
-QString quoted(const QString &identifier)
-{
-    return SqlWriter::quoted(identifier);
-}
 
 DataTable::FieldKind kindOfDeclaredType(const QString &declared)
 {
@@ -77,6 +74,11 @@ DataTable::DataTable(const QString &connectionName, const QString &tableName, QO
 { }
 
 DataTable::~DataTable() = default;
+
+QString DataTable::quoted(const QString &identifier) const
+{
+    return (m_moteur ? m_moteur : &moteurSqlite())->identifiant(identifier);
+}
 
 QSqlDatabase DataTable::database() const
 {
@@ -182,19 +184,21 @@ bool DataTable::open()
         m_lastError = QStringLiteral("Connexion %1 fermée").arg(m_connection);
         return false;
     }
-    m_frenchOrder = installFrenchCollation(db);
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(m_table)))) {
-        m_lastError = q.lastError().text();
+    const Moteur &moteur = moteurDe(db);
+    m_ordreFrancais = moteur.ordreFrancais(db);
+    m_frenchOrder = !m_ordreFrancais.isEmpty();
+    m_sansCasse = moteur.sansCasse(db);
+    m_moteur = &moteur;
+    QList<ColonneDeclaree> colonnes;
+    if (!moteur.colonnes(db, m_table, &colonnes, &m_lastError))
         return false;
-    }
     QStringList fields;
     QVector<FieldKind> kinds;
     QVector<int> widths;
-    while (q.next()) {
-        fields.append(q.value(1).toString());
-        kinds.append(kindOfDeclaredType(q.value(2).toString()));
-        widths.append(kinds.last() == TextField ? declaredWidth(q.value(2).toString()) : 0);
+    for (const ColonneDeclaree &c : std::as_const(colonnes)) {
+        fields.append(c.nom);
+        kinds.append(kindOfDeclaredType(c.type));
+        widths.append(kinds.last() == TextField ? declaredWidth(c.type) : 0);
     }
     if (fields.isEmpty()) {
         m_lastError = QStringLiteral("Table %1 introuvable").arg(m_table);
@@ -335,7 +339,7 @@ QString DataTable::orderClause() const
     if (i >= 0) {
         sql += quoted(m_orderBy);
         if (m_kinds.at(i) == TextField && m_frenchOrder)
-            sql += frenchOrderBy();
+            sql += m_ordreFrancais;
         sql += m_orderDesc ? QStringLiteral(" DESC, ") : QStringLiteral(", ");
     }
     return sql;
@@ -907,9 +911,11 @@ bool DataTable::post()
             continue;
         values.append({i, toStorage(m_kinds.at(i), m_buffer.at(i))});
     }
-    if (!SqlWriter::exec(q, writer().insert(values)))
+    SqlStatement insertion = writer().insert(values);
+    insertion.sql += m_moteur->suiteInsertion(m_keyField);
+    if (!SqlWriter::exec(q, insertion))
         return failPost(q.lastError().text());
-    const qint64 key = q.lastInsertId().toLongLong();
+    const qint64 key = m_moteur->cleInseree(q);
     m_buffer.clear();
     m_touched.clear();
     m_state = Browse;
@@ -1027,7 +1033,7 @@ bool DataTable::locate(const QString &field, const QVariant &value, LocateOption
     // Case is ignored the French way ("é" matches "É") where the connection
     // knows the collation.
     if (nocase)
-        cond += m_frenchOrder ? frenchOrderBy() : QStringLiteral(" COLLATE NOCASE");
+        cond += m_sansCasse;
     where = where.isEmpty() ? QStringLiteral(" WHERE ") + cond
                             : where + QStringLiteral(" AND ") + cond;
     QString sql

@@ -285,6 +285,13 @@ private:
     bool m_readOnly = false;
     bool m_frenchOrder = false;
     QString m_lastError;
+    // The engine of the connection (storage/Moteur.h), known once open, and
+    // what it appends to order texts the French way and to ignore case.
+    const class Moteur *m_moteur = nullptr;
+    QString m_ordreFrancais;
+    QString m_sansCasse;
+    // A table or column name quoted for the engine.
+    QString quoted(const QString &identifier) const;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DataTable::LocateOptions)

@@ -216,6 +216,8 @@ bool openTables(const QList<DataTable *> &tables, QString *error)
 
 bool TdmdDatas::OuvreBaseDonnees(QString *error, Ouverture ouverture)
 {
+    if (m_serveur.postgres)
+        return ouvreSurServeur(true, error, ouverture);
     const QString path = QDir::toNativeSeparators(mainFilePath());
     emit fileOpened(path);
     const QString connection = QString::fromLatin1(MainConnection);
@@ -253,6 +255,8 @@ bool TdmdDatas::OuvreBaseDonnees(QString *error, Ouverture ouverture)
 
 bool TdmdDatas::OuvreBaseQualite(QString *error, Ouverture ouverture)
 {
+    if (m_serveur.postgres)
+        return ouvreSurServeur(false, error, ouverture);
     const QString path = QDir::toNativeSeparators(qualityFilePath());
     emit fileOpened(path);
     const QString connection = QString::fromLatin1(QualityConnection);
@@ -333,6 +337,14 @@ bool TdmdDatas::ouvreTable(DataTable *table, QString *error)
 
 bool TdmdDatas::sauvegarde(bool seulementPremierDuJour, QStringList *written, QString *error)
 {
+    if (m_serveur.postgres) {
+        if (error)
+            *error = QStringLiteral("Les données sont sur le serveur PostgreSQL « %1 » : elles se "
+                                    "sauvegardent sur le serveur (pg_dump des schémas datas et "
+                                    "qualite), pas dans le dossier de données.")
+                         .arg(m_serveur.description());
+        return false;
+    }
     return storage::prendInstantane(m_dataDir, dbMain(), dbQualite(), seulementPremierDuJour,
                                     written, error);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "storage/DataTable.h"
+#include "storage/Postgres.h"
 #include "storage/Upgrade.h"
 
 #include <QMap>
@@ -82,6 +83,14 @@ public:
     // One message per file opened read-only, naming it and the reason.
     QStringList messagesLectureSeule() const { return m_lectureSeule.values(); }
 
+    // The data on a PostgreSQL server (storage/Postgres.h) instead of the
+    // files of the data folder: each opening then opens the schema of the
+    // file on the server. A server whose schema version differs from the
+    // program's is opened read-only, with the message saying so.
+    void setServeur(const pg::Parametres &serveur, const QString &motDePasse);
+    bool surServeur() const { return m_serveur.postgres; }
+    pg::Parametres serveur() const { return m_serveur; }
+
     // ---- main file ------------------------------------------------------
     DataTable *tblListeCoutType = nullptr; // TypeCout
     DataTable *tblListeCoutDetail = nullptr; // CoutDetail
@@ -145,6 +154,10 @@ private:
     void detecteLectureSeule(const QList<DataTable *> &tables, const QSqlDatabase &db,
                              const QString &path, bool lectureSeule);
 
+    bool ouvreSurServeur(bool principal, QString *error, Ouverture ouverture);
+
+    pg::Parametres m_serveur;
+    QString m_motDePasse;
     QString m_dataDir;
     storage::EchecOuverture m_echec = storage::EchecOuverture::Aucun;
     QList<DataTable *> m_mainTables;

@@ -1,5 +1,7 @@
 #include "storage/Transaction.h"
 
+#include "storage/Moteur.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -16,6 +18,11 @@ Transaction::Transaction(QSqlDatabase db, Verrou verrou)
         return;
     }
     m_active = m_db.transaction();
+    // A server has no BEGIN IMMEDIATE: the engine takes its writers' lock.
+    if (m_active && verrou == Verrou::Immediat && !moteurDe(m_db).verrouEcriture(m_db, &m_erreur)) {
+        m_db.rollback();
+        m_active = false;
+    }
 }
 
 Transaction::~Transaction()

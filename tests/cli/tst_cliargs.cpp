@@ -127,6 +127,52 @@ private slots:
         QTEST(r.arguments, "arguments");
     }
 
+    // --pg SERVICE names the server of any command and is never handed to
+    // the command itself.
+    void pgService_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("before a command") << QStringList {"--pg", "olmu", "cost", "2"} << "olmu"
+                                          << "cost" << QStringList {"2"};
+        QTest::newRow("after own options")
+            << QStringList {"export", "3", "detail", "--pg=prod"} << "prod" << "export"
+            << QStringList {"3", "detail"};
+        QTest::newRow("pg-import with --data")
+            << QStringList {"--data", "D", "pg-import", "--pg", "olmu"} << "olmu" << "pg-import"
+            << QStringList {};
+        QTest::newRow("not given") << QStringList {"pg-init"} << "" << "pg-init" << QStringList {};
+    }
+    void pgService()
+    {
+        QFETCH(QStringList, args);
+        const CliArgs r = lisArguments(args);
+        QVERIFY2(r.ok(), qPrintable(r.error));
+        QTEST(r.pgService, "service");
+        QTEST(r.command, "command");
+        QTEST(r.arguments, "arguments");
+    }
+    void pgServiceRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("service missing")
+            << QStringList {"open", "--pg"} << "L'option --pg demande un nom de service.";
+        QTest::newRow("twice") << QStringList {"--pg", "a", "open", "--pg=b"}
+                               << "L'option --pg est donnée deux fois.";
+        QTest::newRow("empty") << QStringList {"--pg=", "open"}
+                               << "Le nom du service PostgreSQL est vide.";
+        QTest::newRow("pg-init takes no argument")
+            << QStringList {"pg-init", "olmu"} << "Argument en trop : olmu";
+    }
+    void pgServiceRefused()
+    {
+        QFETCH(QStringList, args);
+        QTEST(lisArguments(args).error, "error");
+    }
+
     void help_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -326,9 +326,7 @@ void TestReferenceRules::deleteAllRollsBackOnFailure()
 {
     const QSqlDatabase db = m_dm->dbQualite();
     // The last of the three deletes fails: the first two must be undone.
-    QSqlQuery trigger(db);
-    QVERIFY(trigger.exec(QStringLiteral("CREATE TRIGGER refus BEFORE DELETE ON Etape "
-                                        "BEGIN SELECT RAISE(ABORT, 'refus'); END")));
+    test::refuseSuppressions(db, QStringLiteral("Etape"));
     const qint64 descriptions = scalar(db, QStringLiteral("Select count(*) from Description"));
     const qint64 points = scalar(db, QStringLiteral("Select count(*) from Point"));
     QVERIFY(descriptions > 0 && points > 0);

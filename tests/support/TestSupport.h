@@ -19,7 +19,11 @@ QString seedDir();
 // Copies the delivered "Datas.ABS" and "Qualite.ABS" into `dir`.
 bool copyDeliveredFiles(const QString &dir);
 // A data module on copies of the delivered files in `dir`, both files opened.
+// With OLMU_TEST_MOTEUR=postgresql, the copies are loaded into a new database
+// of the test server and the module opens that instead.
 std::unique_ptr<TdmdDatas> openDeliveredCopy(const QString &dir);
+// Copies the files of `dir` into a new database of the test server; its settings.
+pg::Parametres chargeSurServeur(const QString &dir);
 
 // Plain SQL on a fixture's file; a failure ends the test program, naming the
 // statement.
@@ -33,6 +37,10 @@ qint64 insertNc(const QSqlDatabase &db, int numero, const QDate &date,
 // The key of the row of `table` whose `nameField` is `name`.
 qint64 keyOf(const QSqlDatabase &db, const QString &table, const QString &keyField,
              const QString &nameField, const QString &name);
+
+// Makes every delete of `table` fail with the message "refus" (a trigger of
+// the engine of `db`), to check that a multi-step write is undone whole.
+void refuseSuppressions(const QSqlDatabase &db, const QString &table);
 
 // `sql` with `values` bound in order; a failure ends the test program.
 void execBound(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
