@@ -4,7 +4,12 @@
 #include "common/Contrast.h"
 #include "common/FocusLeave.h"
 
+#include <QAbstractAxis>
 #include <QAbstractButton>
+#include <QChart>
+#include <QChartView>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QAbstractSpinBox>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -179,6 +184,44 @@ bool textColours(QWidget *w, QColor *text, QColor *background)
     return false;
 }
 
+// A chart's texts (title, legend, axis labels, slice labels) against every
+// colour of its background.
+void chartContrast(QChartView *view, QStringList &low)
+{
+    QChart *chart = view->chart();
+    if (!chart)
+        return;
+    QList<QColor> backgrounds;
+    const QBrush brush = chart->backgroundBrush();
+    if (brush.gradient())
+        for (const QGradientStop &stop : brush.gradient()->stops())
+            backgrounds << stop.second;
+    else
+        backgrounds << brush.color();
+    QList<std::pair<QString, QColor>> texts;
+    if (!chart->title().isEmpty())
+        texts << std::pair(QStringLiteral("title"), chart->titleBrush().color());
+    if (chart->legend() && chart->legend()->isVisible())
+        texts << std::pair(QStringLiteral("legend"), chart->legend()->labelColor());
+    for (QAbstractAxis *axis : chart->axes())
+        if (axis->isVisible() && axis->labelsVisible())
+            texts << std::pair(QStringLiteral("axis"), axis->labelsBrush().color());
+    for (QAbstractSeries *series : chart->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(series))
+            for (QPieSlice *slice : pie->slices())
+                if (slice->isLabelVisible() && slice->labelPosition() == QPieSlice::LabelOutside)
+                    texts << std::pair(QStringLiteral("slice ") + slice->label(),
+                                       slice->labelColor());
+    for (const auto &[what, text] : std::as_const(texts))
+        for (const QColor &background : std::as_const(backgrounds)) {
+            const double ratio = contrastRatio(text, background);
+            if (ratio < ContrasteTexte)
+                low << QStringLiteral("%1 (chart %2): %3 on %4 (%5:1)")
+                           .arg(widgetPath(view), what, text.name(), background.name())
+                           .arg(ratio, 0, 'f', 2);
+        }
+}
+
 } // namespace
 
 QStringList lowContrast(QWidget *window)
@@ -189,6 +232,10 @@ QStringList lowContrast(QWidget *window)
         // Greyed controls are exempt; what is not shown is not read.
         if (w->isWindow() || !w->isVisible() || !w->isEnabled())
             continue;
+        if (auto *view = qobject_cast<QChartView *>(w)) {
+            chartContrast(view, low);
+            continue;
+        }
         QColor text, background;
         if (!textColours(w, &text, &background))
             continue;
