@@ -558,6 +558,7 @@ void TestAccessibility::logoReadsOnEachPalette()
     auto w = mainWindow(&dm);
     QVERIFY(w);
     QApplication::setPalette(paletteNamed(palette));
+    QTest::qWait(10);
     QLabel *logo = w->imgLogo();
     const QImage image = logo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
     QHash<QRgb, int> counts;
@@ -571,6 +572,7 @@ void TestAccessibility::logoReadsOnEachPalette()
         if (it.value() > counts.value(name))
             name = it.key();
     const QColor background = logo->palette().color(logo->backgroundRole());
+    QCOMPARE(background, paletteNamed(palette).color(QPalette::Window));
     QVERIFY2(contrastRatio(QColor(name), background) >= ContrasteTexte,
              qPrintable(QColor(name).name() + QStringLiteral(" on ") + background.name()));
 }
