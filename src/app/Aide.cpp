@@ -106,6 +106,7 @@ TfrmAide::TfrmAide(const QString &guideDir, QWidget *parent)
     btnPrecedent->setEnabled(false);
     btnFermer = new QPushButton(QStringLiteral("Fermer"), this);
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
+    btnFermer->setDefault(true);
     connect(btnSommaire, &QPushButton::clicked, this,
             [this] { montre(QStringLiteral("index.html")); });
     connect(btnPrecedent, &QPushButton::clicked, txtGuide, &QTextBrowser::backward);

@@ -10,6 +10,7 @@
 #include "app/RemoteServices.h"
 #include "common/Accessibility.h"
 #include "common/Background.h"
+#include "common/Contrast.h"
 #include "common/DeveloperKey.h"
 #include "common/HostTab.h"
 #include "common/Prompts.h"
@@ -328,8 +329,8 @@ QWidget *TfrmMain::buildBottomBar()
     m_imgLogo = new QLabel(bar);
     m_imgLogo->setObjectName(QStringLiteral("imgLogo"));
     const QSize logoSize(120, 40);
-    m_imgLogo->setPixmap(olmuPixmap(QStringLiteral("logo"), logoSize, devicePixelRatioF()));
     m_imgLogo->setFixedSize(logoSize);
+    afficheLogo();
     m_imgLogo->installEventFilter(this);
 
     m_btnQuitter
@@ -617,8 +618,19 @@ bool TfrmMain::event(QEvent *event)
     return QMainWindow::event(event);
 }
 
+void TfrmMain::afficheLogo()
+{
+    // The name's dark blue, unless it does not read on the window's colour.
+    const QColor fond = m_imgLogo->palette().color(m_imgLogo->backgroundRole());
+    const bool clair = contrastRatio(QColor(0x1f, 0x4e, 0x79), fond) < ContrasteTexte;
+    m_imgLogo->setPixmap(olmuPixmap(clair ? QStringLiteral("logo-clair") : QStringLiteral("logo"),
+                                    m_imgLogo->size(), devicePixelRatioF()));
+}
+
 bool TfrmMain::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_imgLogo && event->type() == QEvent::PaletteChange)
+        afficheLogo();
     if (watched == m_imgLogo && event->type() == QEvent::MouseButtonDblClick) {
         imgLogoDblClick();
         return true;

@@ -116,6 +116,8 @@ private:
     void buildPages();
     bool openDatabases(QString *error);
     void imgLogoDblClick();
+    // The logo drawn for the palette: its light variant on a dark window.
+    void afficheLogo();
     // Files that cannot be written: says so once (`annonce`) and marks the
     // window.
     void marqueLectureSeule(bool annonce);

@@ -24,6 +24,9 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace olmu {
 
@@ -223,11 +226,171 @@ QString fallbackName(QWidget *w)
     return groupTitle(w);
 }
 
-// Names its controls, and lets Tab leave every list and grid (arrows move
-// inside them).
+// --- Mnemonics -------------------------------------------------------------
+
+// The text shown by a caption or a button that can carry a mnemonic, or a
+// null string.
+QString mnemonicText(const QWidget *w)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(w))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+        return button->text();
+    if (const auto *group = qobject_cast<const QGroupBox *>(w))
+        return group->isCheckable() ? group->title() : QString();
+    return {};
+}
+
+void setMnemonicText(QWidget *w, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(w))
+        label->setText(text);
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        button->setText(text);
+}
+
+// A label of a data grid's cell, of a drop-down's list or a tab strip is no
+// caption of the window.
+bool insideCompositeControl(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QComboBox *>(p)
+            || qobject_cast<const QTabBar *>(p))
+            return true;
+    return false;
+}
+
+// A field that Alt + its caption's letter can take the focus to.
+bool takesFocus(const QWidget *w)
+{
+    while (w->focusProxy())
+        w = w->focusProxy();
+    return w->focusPolicy() != Qt::NoFocus;
+}
+
+// The property holding the text given by `giveMnemonics`: while the text is
+// still that one, its letter may be moved to settle a clash.
+constexpr char AutoMnemonic[] = "olmuMnemoniqueAuto";
+
+// Top to bottom, then left to right, in `window`'s coordinates.
+void sortInReadingOrder(QList<QWidget *> &widgets, QWidget *window)
+{
+    std::stable_sort(widgets.begin(), widgets.end(), [window](QWidget *a, QWidget *b) {
+        const QPoint pa = a->mapTo(window, QPoint(0, 0));
+        const QPoint pb = b->mapTo(window, QPoint(0, 0));
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+}
+
+// Letters and digits a user types with Alt on any keyboard.
+bool mnemonicLetter(QChar c)
+{
+    const QChar l = c.toLower();
+    return (l >= QLatin1Char('a') && l <= QLatin1Char('z'))
+        || (l >= QLatin1Char('0') && l <= QLatin1Char('9'));
+}
+
+// `text` (without a mnemonic) with one on a letter not in `used`: the first
+// free letter starting a word, else any free letter. Null when none is free.
+QString withFreeMnemonic(const QString &text, QSet<QChar> &used)
+{
+    // Positions in `text` of the shown characters ("&&" shows one "&").
+    QList<int> shown;
+    for (int i = 0; i < text.size(); ++i) {
+        shown << i;
+        if (text.at(i) == QLatin1Char('&'))
+            ++i;
+    }
+    int chosen = -1;
+    for (const bool wordStart : {true, false}) {
+        for (int k = 0; k < shown.size() && chosen < 0; ++k) {
+            const QChar c = text.at(shown.at(k));
+            if (!mnemonicLetter(c) || used.contains(c.toLower()))
+                continue;
+            if (wordStart && k > 0 && text.at(shown.at(k - 1)).isLetterOrNumber())
+                continue;
+            chosen = shown.at(k);
+        }
+    }
+    if (chosen < 0)
+        return {};
+    used.insert(text.at(chosen).toLower());
+    return text.left(chosen) + QLatin1Char('&') + text.mid(chosen);
+}
+
+// Gives every shown caption of a field and every shown button with a text a
+// mnemonic of its own: the ones written in the program stay, the others get
+// the first free letter in reading order. A letter given earlier moves when
+// what shows now takes it.
+void giveMnemonics(QWidget *window)
+{
+    QList<QWidget *> candidates;
+    QSet<QChar> used;
+    QList<QWidget *> given;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (w->window() != window || !w->isVisible() || insideCompositeControl(w, window))
+            continue;
+        if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                if (const QChar c = mnemonicOf(tabs->tabText(i)); !c.isNull())
+                    used.insert(c);
+            continue;
+        }
+        const QString text = mnemonicText(w);
+        if (text.isEmpty())
+            continue;
+        auto *label = qobject_cast<QLabel *>(w);
+        if (label && !label->buddy())
+            continue;
+        if (w->property(AutoMnemonic).toString() == text) {
+            given << w;
+            continue;
+        }
+        if (const QChar c = mnemonicOf(text); !c.isNull()) {
+            used.insert(c);
+            continue;
+        }
+        if (label
+            && (!label->buddy()->isVisible() || !takesFocus(label->buddy())
+                || label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))))
+            continue;
+        if (qobject_cast<QToolButton *>(w) || (!label && !qobject_cast<QAbstractButton *>(w)))
+            continue;
+        if (accessibleLabelText(text).isEmpty())
+            continue;
+        candidates << w;
+    }
+    sortInReadingOrder(given, window);
+    for (QWidget *w : std::as_const(given)) {
+        const QString text = mnemonicText(w);
+        const QChar c = mnemonicOf(text);
+        if (!used.contains(c)) {
+            used.insert(c);
+            continue;
+        }
+        const QString plain = withoutMnemonic(text);
+        setMnemonicText(w, plain);
+        w->setProperty(AutoMnemonic, QVariant());
+        candidates << w;
+    }
+    sortInReadingOrder(candidates, window);
+    for (QWidget *w : std::as_const(candidates)) {
+        const QString text = withFreeMnemonic(mnemonicText(w), used);
+        if (text.isNull())
+            continue;
+        setMnemonicText(w, text);
+        w->setProperty(AutoMnemonic, text);
+    }
+}
+
+// Names its controls, gives them mnemonics, and lets Tab leave every list
+// and grid (arrows move inside them).
 void prepareWindow(QWidget *window)
 {
     nameControls(window);
+    giveMnemonics(window);
     const QList<QAbstractItemView *> views = window->findChildren<QAbstractItemView *>();
     for (QAbstractItemView *view : views)
         view->setTabKeyNavigation(false);
@@ -384,6 +547,34 @@ QString accessibleLabelText(const QString &labelText)
     plain = plain.simplified();
     while (plain.endsWith(QLatin1Char(':')))
         plain = plain.chopped(1).trimmed();
+    return plain;
+}
+
+QChar mnemonicOf(const QString &text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) != QLatin1Char('&'))
+            return text.at(i + 1).toLower();
+        ++i;
+    }
+    return {};
+}
+
+QString withoutMnemonic(const QString &text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
+            if (text.at(i + 1) != QLatin1Char('&'))
+                continue; // the mark
+            plain += QLatin1Char('&'); // "&&" stays: one "&" shown
+            ++i;
+        }
+        plain += text.at(i);
+    }
     return plain;
 }
 

@@ -11,7 +11,11 @@
 // - Ctrl+PgDn / Ctrl+PgUp go to the next / previous tab and Ctrl+1…Ctrl+9
 //   to a given tab of the innermost tab control holding the focus (the
 //   window's main tab control when the focus is in none of them);
-//   with Shift as well, they act on the window's main tab control.
+//   with Shift as well, they act on the window's main tab control;
+// - every caption of a field and every button with a text gets a mnemonic
+//   (Alt + its underlined letter) of its own among what the window shows at
+//   once: the ones written in the program stay, the others get the first
+//   free letter, word starts first, in reading order.
 //
 //     installAccessibilityAids(); // once, when the main window is built
 #pragma once
@@ -33,5 +37,11 @@ void nameControls(QWidget *root);
 // The text of a label as a name: without mnemonic marks, HTML tags and the
 // trailing colon ("&Date :" -> "Date").
 QString accessibleLabelText(const QString &labelText);
+
+// The mnemonic letter of a caption or button text, in lower case ("Da&te" ->
+// 't'), or a null character.
+QChar mnemonicOf(const QString &text);
+// The text without its mnemonic mark ("&&" stays).
+QString withoutMnemonic(const QString &text);
 
 } // namespace olmu

@@ -218,8 +218,12 @@ ChartEditor::ChartEditor(QChart *chart, QPieSeries *series, QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Titre :"), edtTitre);
     form->addRow(QStringLiteral("Thème :"), cbbTheme);
+    // The theme, above the groups, comes before them.
+    setTabOrder(edtTitre, cbbTheme);
     auto *fermer = new QDialogButtonBox(this);
-    fermer->addButton(QStringLiteral("Fermer"), QDialogButtonBox::AcceptRole);
+    QPushButton *btnFermer = fermer->addButton(QStringLiteral("Fermer"), QDialogButtonBox::AcceptRole);
+    btnFermer->setObjectName(QStringLiteral("btnFermer"));
+    btnFermer->setDefault(true);
     connect(fermer, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);

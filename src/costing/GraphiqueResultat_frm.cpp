@@ -102,6 +102,7 @@ TfrmGraphiqueResultat::TfrmGraphiqueResultat(const ResultatsCout &resultats, QWi
     btnFermer = bouton(QStringLiteral("Fermer"),
                        QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
+    btnFermer->setDefault(true);
     connect(btnImprimer, &QPushButton::clicked, this, &TfrmGraphiqueResultat::btnImprimerClick);
     connect(btnModifierGraphique, &QPushButton::clicked, this,
             &TfrmGraphiqueResultat::btnModifierGraphiqueClick);

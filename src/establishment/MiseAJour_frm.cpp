@@ -284,6 +284,14 @@ void TfrmMiseAJour::setPage(Page p)
     btnAnnuler->setVisible(p == Telechargement);
     btnRelancer->setVisible(p == Termine);
     btnQuitter->setEnabled(!working);
+    // Enter goes on: the page's forward button (none while downloading).
+    QPushButton *suite = p == Accueil ? btnLancer
+        : p == Composants             ? btnUpdate
+        : p == Termine                ? btnRelancer
+        : p == Telechargement         ? nullptr
+                                      : btnSuivant;
+    for (QPushButton *b : {btnLancer, btnSuivant, btnUpdate, btnAnnuler, btnRelancer, btnQuitter})
+        b->setDefault(b == suite);
 }
 
 bool TfrmMiseAJour::busy() const

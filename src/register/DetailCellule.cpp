@@ -46,6 +46,7 @@ DetailCellule::DetailCellule(TdmdDatas *dm, const QString &titre, const QVector<
         QStringLiteral("Affiche la fiche de la non-conformité sélectionnée, pour l'imprimer"));
     btnFermer = new QPushButton(QStringLiteral("Fermer"), this);
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
+    btnFermer->setDefault(true);
     auto *bar = new QHBoxLayout;
     bar->addWidget(btnFicheDetail);
     bar->addStretch(1);

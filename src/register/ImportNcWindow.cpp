@@ -129,6 +129,7 @@ FenetreImportNc::FenetreImportNc(TdmdDatas *dm, QWidget *parent) : QDialog(paren
                          QStringLiteral("Lit tout le fichier et dit ce qui serait importé, sans rien écrire"), this);
     btnImporter = bouton(QStringLiteral("&Importer"), QStringLiteral("btnImporter"),
                          QStringLiteral("Importe le fichier dans le registre"), this);
+    btnImporter->setDefault(true); // it asks before it writes
     btnFermer = bouton(QStringLiteral("Fermer"), QStringLiteral("btnFermer"),
                        QStringLiteral("Ferme la fenêtre"), this);
     boutons->addWidget(btnLignesRejetees);

@@ -104,6 +104,7 @@ TfrmSaisieNc::TfrmSaisieNc(TdmdDatas *dm, QWidget *parent)
     btnFermer->setStatusTip(QStringLiteral("Sauvegarde les modifications et ferme la fenêtre"));
     btnFermer->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     btnFermer->setAutoDefault(false);
+    btnFermer->setDefault(true); // Enter saves and closes, as the button does
     btnFermer->setMinimumWidth(100);
     connect(btnFermer, &QPushButton::clicked, this, &TfrmSaisieNc::btnFermerClick);
     btnImprimer = new QPushButton(QStringLiteral("Imprimer fiche"), body);
@@ -283,17 +284,15 @@ QWidget *TfrmSaisieNc::creeEquipement(bool)
                {QStringLiteral("Imprimantes :"), prefix + QStringLiteral("IMPRIMANTE")},
                {QStringLiteral("Réseau Info :"), prefix + QStringLiteral("RESEAU")},
                {QStringLiteral("Incendie :"), prefix + QStringLiteral("INCENDIE")}};
+        // Tab order: line by line, left to right, as the page reads.
         for (int i = 0; i < 4; ++i) {
             QLineEdit *l = texte(tab, left.at(i).second, 50);
             grid->addWidget(bleu(left.at(i).first, l, tab), row + i, 0);
             grid->addWidget(l, row + i, 1);
-        }
-        for (int i = 0; i < 4; ++i) {
             QLineEdit *r = texte(tab, right.at(i).second, 50);
             grid->addWidget(bleu(right.at(i).first, r, tab), row + i, 2);
             grid->addWidget(r, row + i, 3);
         }
-        // Tab order: down the left column, then down the right one.
         return row + 4;
     };
     auto choix = [this](QWidget *tab, QGridLayout *grid, int row, int column, const QString &label,

@@ -97,6 +97,7 @@ SuiviTauxDialog::SuiviTauxDialog(TdmdDatas *dm, QWidget *parent) : QDialog(paren
     btnExporterTaux->setStatusTip(QStringLiteral("Enregistre le graphique en PDF, PNG ou SVG"));
     btnFermer = new QPushButton(QStringLiteral("Fermer"), this);
     btnFermer->setObjectName(QStringLiteral("btnFermer"));
+    btnFermer->setDefault(true);
     auto *bar = new QHBoxLayout;
     bar->addWidget(btnImprimerTaux);
     bar->addWidget(btnExporterTaux);

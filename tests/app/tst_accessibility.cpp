@@ -2,8 +2,10 @@
 // the focus, tabs switch by keys, fields come in reading order), with a
 // screen reader (every control has a name) and under a dark or
 // high-contrast palette (every text reads at 4.5:1 at least).
+#include "app/Aide.h"
 #include "app/MainWindow.h"
 #include "common/ChartEditor.h"
+#include "common/Contrast.h"
 #include "common/DataWidgets.h"
 #include "common/FocusLeave.h"
 #include "common/Prompts.h"
@@ -12,6 +14,7 @@
 #include "costing/EtatResultats.h"
 #include "costing/GraphiqueResultat_frm.h"
 #include "establishment/MiseAJour_frm.h"
+#include "register/DetailCellule.h"
 #include "register/ImportNcWindow.h"
 #include "register/SaisieEtape_frm.h"
 #include "register/SaisieNc_frm.h"
@@ -26,6 +29,13 @@
 #include <QApplication>
 #include <QChart>
 #include <QComboBox>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QDir>
 #include <QPieSeries>
 #include <QStyle>
 #include <QTabBar>
@@ -84,9 +94,15 @@ private slots:
     void entryWindowInReadingOrder();
     void tabsSwitchByKeys();
     void escapeClosesEveryDialog();
+    void enterPressesTheDefaultButton_data();
+    void enterPressesTheDefaultButton();
+    void mnemonicsWithFields();
+    void tabWalksFieldsInReadingOrder();
     void everyControlNamed();
     void textReadableUnderEachPalette_data();
     void textReadableUnderEachPalette();
+    void logoReadsOnEachPalette_data();
+    void logoReadsOnEachPalette();
 
 private:
     std::unique_ptr<TfrmMain> mainWindow(TdmdDatas *dm);
@@ -94,6 +110,17 @@ private:
     void eachDialog(TdmdDatas *dm, const std::function<void(QWidget *, const QString &)> &check);
     // Every tab of the main window, the administrator's pages included.
     void eachMainTab(TfrmMain *w, const std::function<void(const QString &)> &check);
+    // What `check` finds in every tab of the main window and in every dialog
+    // (made active), each line led by where; each also written as a warning.
+    QStringList problemsEverywhere(const std::function<QStringList(QWidget *)> &check);
+
+    // "light", "dark" or "contrast".
+    QPalette paletteNamed(const QString &name) const
+    {
+        return name == QLatin1String("dark")       ? test::darkPalette()
+            : name == QLatin1String("contrast") ? test::highContrastPalette()
+                                                : m_light;
+    }
 
     QPalette m_light;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -129,7 +156,7 @@ void TestAccessibility::eachDialog(TdmdDatas *dm,
 {
     const auto resultats = CalculeResultats(dm->dbMain(), 2);
     QVERIFY(resultats);
-    test::insertNc(dm->dbQualite(), 1, QDate(2025, 2, 14));
+    const qint64 nc = test::insertNc(dm->dbQualite(), 1, QDate(2025, 2, 14));
     dm->tblNonConformite->refresh();
     QChart chart;
     auto *series = new QPieSeries(&chart);
@@ -149,6 +176,12 @@ void TestAccessibility::eachDialog(TdmdDatas *dm,
         {QStringLiteral("program update"), [&] { return new TfrmMiseAJour(MiseAJourConfig {}); }},
         {QStringLiteral("rate follow-up"), [&] { return new SuiviTauxDialog(dm); }},
         {QStringLiteral("register import"), [&] { return new FenetreImportNc(dm); }},
+        {QStringLiteral("cell detail"),
+         [&] { return new DetailCellule(dm, QStringLiteral("Service : Hématologie"), {nc}); }},
+        {QStringLiteral("user guide"),
+         [&] {
+             return new TfrmAide(QDir(test::programDir()).filePath(QStringLiteral("guide")));
+         }},
     };
     for (const auto &[name, make] : dialogs) {
         std::unique_ptr<QWidget> dialog(make());
@@ -162,6 +195,40 @@ void TestAccessibility::eachDialog(TdmdDatas *dm,
             check(dialog.get(), name);
         dialog->hide();
     }
+}
+
+QStringList
+TestAccessibility::problemsEverywhere(const std::function<QStringList(QWidget *)> &check)
+{
+    ScriptedPromptsGuard prompts;
+    prompts->inputAnswers = {QStringLiteral("K4TR9VZ")};
+    QStringList problems;
+    {
+        TdmdDatas dm;
+        auto w = mainWindow(&dm);
+        if (!w)
+            return {QStringLiteral("the main window does not open")};
+        eachMainTab(w.get(), [&](const QString &path) {
+            QTest::qWait(5);
+            for (const QString &c : check(w.get()))
+                problems << path + QStringLiteral(": ") + c;
+        });
+        auto dm2 = test::openDeliveredCopy(m_dir->path());
+        if (!dm2)
+            return {QStringLiteral("the delivered files do not open")};
+        eachDialog(dm2.get(), [&](QWidget *dialog, const QString &path) {
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                problems << path + QStringLiteral(": not made active");
+            QTest::qWait(5);
+            for (const QString &c : check(dialog))
+                problems << path + QStringLiteral(": ") + c;
+        });
+    }
+    problems.removeDuplicates();
+    for (const QString &p : std::as_const(problems))
+        qWarning("%s", qPrintable(p));
+    return problems;
 }
 
 void TestAccessibility::gridsLetTheFocusGo_data()
@@ -315,6 +382,89 @@ void TestAccessibility::escapeClosesEveryDialog()
     QVERIFY(prompts->asked.isEmpty());
 }
 
+void TestAccessibility::enterPressesTheDefaultButton_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("button"); // the default one; none: Enter does nothing
+    QTest::addColumn<bool>("closes"); // Enter, from the first field, closes the dialog
+    QTest::newRow("non-conformity entry: save and close")
+        << "non-conformity entry" << "btnFermer" << true;
+    QTest::newRow("step entry: validate") << "step entry" << "btnValider" << true;
+    QTest::newRow("result charts: close") << "result charts" << "btnFermer" << true;
+    QTest::newRow("chart editor: close") << "chart editor" << "btnFermer" << true;
+    QTest::newRow("report preview: none") << "report preview" << "" << false;
+    // No address: the check ends at once and shows its page of versions.
+    QTest::newRow("program update: go on") << "program update" << "btnSuivant" << false;
+    QTest::newRow("rate follow-up: close") << "rate follow-up" << "btnFermer" << true;
+    QTest::newRow("register import: import (greyed without a file)")
+        << "register import" << "btnImporter" << false;
+    QTest::newRow("cell detail: close") << "cell detail" << "btnFermer" << true;
+    QTest::newRow("user guide: close") << "user guide" << "btnFermer" << true;
+}
+
+// Each dialog has one default button, the one that validates (or closes
+// what only shows); Enter in a field presses it.
+void TestAccessibility::enterPressesTheDefaultButton()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, button);
+    QFETCH(bool, closes);
+    ScriptedPromptsGuard prompts;
+    auto dm = test::openDeliveredCopy(m_dir->path());
+    QVERIFY(dm);
+    bool seen = false;
+    eachDialog(dm.get(), [&](QWidget *w, const QString &path) {
+        if (seen || !path.startsWith(dialog))
+            return;
+        seen = true;
+        if (auto *quitter = w->findChild<QPushButton *>(QStringLiteral("btnQuitter")))
+            QTRY_VERIFY(quitter->isEnabled()); // the update's check is over
+        QStringList defaults;
+        QPushButton *enter = nullptr;
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->isDefault() && b->isVisible()) {
+                defaults << b->objectName();
+                enter = b;
+            }
+        QCOMPARE(defaults, button.isEmpty() ? QStringList() : QStringList {button});
+        if (!enter || !enter->isEnabled())
+            return;
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The field the dialog opens on, else its first line.
+        QWidget *field = QApplication::focusWidget();
+        if (auto *line = w->findChild<QLineEdit *>(); line && line->isVisible()
+            && !qobject_cast<QComboBox *>(line->parentWidget()) && !line->isReadOnly())
+            field = line;
+        QVERIFY(field);
+        field->setFocus(Qt::TabFocusReason);
+        QSignalSpy clicked(enter, &QAbstractButton::clicked);
+        QTest::keyClick(field, Qt::Key_Return);
+        QTRY_COMPARE(clicked.size(), 1);
+        QCOMPARE(!w->isVisible(), closes);
+    });
+    QVERIFY(seen);
+}
+
+// Every caption of a field and every button has a mnemonic of its own in
+// what shows at once, in every tab of the main window and in every dialog;
+// Alt + a caption's letter takes the focus to its field.
+void TestAccessibility::mnemonicsWithFields()
+{
+    const QStringList problems
+        = problemsEverywhere([](QWidget *w) { return test::mnemonicProblems(w, true); });
+    QCOMPARE(problems, QStringList());
+}
+
+// Tab, from the first field of what shows, reaches every field once, in
+// reading order, and comes back: in every tab of the main window and in
+// every dialog.
+void TestAccessibility::tabWalksFieldsInReadingOrder()
+{
+    const QStringList problems = problemsEverywhere(&test::tabOrderProblems);
+    QCOMPARE(problems, QStringList());
+}
+
 // Every control a screen reader reaches has a name, in every tab of the
 // main window and in every dialog.
 void TestAccessibility::everyControlNamed()
@@ -366,10 +516,7 @@ void TestAccessibility::textReadableUnderEachPalette()
         auto w = mainWindow(&dm);
         QVERIFY(w);
         // Chosen while the program runs, as a system theme changes.
-        QApplication::setPalette(palette == QLatin1String("dark") ? test::darkPalette()
-                                 : palette == QLatin1String("contrast")
-                                     ? test::highContrastPalette()
-                                     : m_light);
+        QApplication::setPalette(paletteNamed(palette));
         eachMainTab(w.get(), [&](const QString &path) {
             QTest::qWait(5);
             for (const QString &c : test::lowContrast(w.get()))
@@ -393,6 +540,41 @@ void TestAccessibility::textReadableUnderEachPalette()
     for (const QString &p : std::as_const(problems))
         qWarning("%s", qPrintable(p));
     QCOMPARE(problems, QStringList());
+}
+
+void TestAccessibility::logoReadsOnEachPalette_data()
+{
+    textReadableUnderEachPalette_data();
+}
+
+// The program's name in the logo (the colour most of the opaque pixels of
+// its right part take) reads at 4.5:1 on the window, also when the palette
+// changes while the program runs.
+void TestAccessibility::logoReadsOnEachPalette()
+{
+    QFETCH(QString, palette);
+    ScriptedPromptsGuard prompts;
+    TdmdDatas dm;
+    auto w = mainWindow(&dm);
+    QVERIFY(w);
+    QApplication::setPalette(paletteNamed(palette));
+    QTest::qWait(10);
+    QLabel *logo = w->imgLogo();
+    const QImage image = logo->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() * 2 / 5; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255)
+                ++counts[image.pixel(x, y)];
+    QVERIFY(!counts.isEmpty());
+    QRgb name = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(name))
+            name = it.key();
+    const QColor background = logo->palette().color(logo->backgroundRole());
+    QCOMPARE(background, paletteNamed(palette).color(QPalette::Window));
+    QVERIFY2(contrastRatio(QColor(name), background) >= ContrasteTexte,
+             qPrintable(QColor(name).name() + QStringLiteral(" on ") + background.name()));
 }
 
 QTEST_MAIN(TestAccessibility)

@@ -18,6 +18,7 @@
 #include "storage/Settings.h"
 #include "support/FindChild.h"
 #include "support/TestSupport.h"
+#include "support/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -300,7 +301,7 @@ void TestMainWindow::frameLayout()
              QStringLiteral("Recherche les mises à jour du programme sur internet"));
     QCOMPARE(w->btnEnvoi()->statusTip(),
              QStringLiteral("Envoie la base de données au développeur"));
-    QCOMPARE(w->btnQuitter()->text(), QStringLiteral("Quitter"));
+    QCOMPARE(test::shownText(w->btnQuitter()->text()), QStringLiteral("Quitter"));
     QCOMPARE(w->btnQuitter()->statusTip(),
              QStringLiteral("Sauvegarde les modifications et quitte l'application"));
     QVERIFY(w->btnQuitter()->toolTip().isEmpty());

@@ -1,10 +1,23 @@
 #include "support/WindowChecks.h"
 
+#include "common/Accessibility.h"
 #include "common/Contrast.h"
+#include "common/FocusLeave.h"
 
+#include <QAbstractAxis>
 #include <QAbstractButton>
+#include <QChart>
+#include <QChartView>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QAbstractSpinBox>
+#include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QHash>
+#include <QTabBar>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +28,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace olmu::test {
 
@@ -169,6 +184,44 @@ bool textColours(QWidget *w, QColor *text, QColor *background)
     return false;
 }
 
+// A chart's texts (title, legend, axis labels, slice labels) against every
+// colour of its background.
+void chartContrast(QChartView *view, QStringList &low)
+{
+    QChart *chart = view->chart();
+    if (!chart)
+        return;
+    QList<QColor> backgrounds;
+    const QBrush brush = chart->backgroundBrush();
+    if (brush.gradient())
+        for (const QGradientStop &stop : brush.gradient()->stops())
+            backgrounds << stop.second;
+    else
+        backgrounds << brush.color();
+    QList<std::pair<QString, QColor>> texts;
+    if (!chart->title().isEmpty())
+        texts << std::pair(QStringLiteral("title"), chart->titleBrush().color());
+    if (chart->legend() && chart->legend()->isVisible())
+        texts << std::pair(QStringLiteral("legend"), chart->legend()->labelColor());
+    for (QAbstractAxis *axis : chart->axes())
+        if (axis->isVisible() && axis->labelsVisible())
+            texts << std::pair(QStringLiteral("axis"), axis->labelsBrush().color());
+    for (QAbstractSeries *series : chart->series())
+        if (auto *pie = qobject_cast<QPieSeries *>(series))
+            for (QPieSlice *slice : pie->slices())
+                if (slice->isLabelVisible() && slice->labelPosition() == QPieSlice::LabelOutside)
+                    texts << std::pair(QStringLiteral("slice ") + slice->label(),
+                                       slice->labelColor());
+    for (const auto &[what, text] : std::as_const(texts))
+        for (const QColor &background : std::as_const(backgrounds)) {
+            const double ratio = contrastRatio(text, background);
+            if (ratio < ContrasteTexte)
+                low << QStringLiteral("%1 (chart %2): %3 on %4 (%5:1)")
+                           .arg(widgetPath(view), what, text.name(), background.name())
+                           .arg(ratio, 0, 'f', 2);
+        }
+}
+
 } // namespace
 
 QStringList lowContrast(QWidget *window)
@@ -179,6 +232,10 @@ QStringList lowContrast(QWidget *window)
         // Greyed controls are exempt; what is not shown is not read.
         if (w->isWindow() || !w->isVisible() || !w->isEnabled())
             continue;
+        if (auto *view = qobject_cast<QChartView *>(w)) {
+            chartContrast(view, low);
+            continue;
+        }
         QColor text, background;
         if (!textColours(w, &text, &background))
             continue;
@@ -189,6 +246,218 @@ QStringList lowContrast(QWidget *window)
                        .arg(ratio, 0, 'f', 2);
     }
     return low;
+}
+
+namespace {
+
+// A control that takes an entry: what Tab must reach.
+bool takesEntry(QWidget *w)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        return !line->isReadOnly() && !qobject_cast<QComboBox *>(w->parentWidget())
+            && !qobject_cast<QAbstractSpinBox *>(w->parentWidget());
+    if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *text = qobject_cast<QTextEdit *>(w))
+        return !text->isReadOnly();
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(w))
+        return !spin->isReadOnly();
+    // Radio buttons: Tab reaches the chosen one of a group, arrows the others.
+    return qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w);
+}
+
+// What holds the focus, as a control (a drop-down or a spin box for its line).
+QWidget *focusControl()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (w && (qobject_cast<QComboBox *>(w->parentWidget())
+              || qobject_cast<QAbstractSpinBox *>(w->parentWidget())))
+        w = w->parentWidget();
+    return w;
+}
+
+// `a` comes before `b` in reading order: compared as the blocks holding them
+// under their nearest common parent.
+bool readBefore(QWidget *a, QWidget *b)
+{
+    QList<QWidget *> upA;
+    for (QWidget *p = a; p; p = p->parentWidget())
+        upA.prepend(p);
+    QList<QWidget *> upB;
+    for (QWidget *p = b; p; p = p->parentWidget())
+        upB.prepend(p);
+    int i = 0;
+    while (i < upA.size() && i < upB.size() && upA.at(i) == upB.at(i))
+        ++i;
+    if (i == 0 || i >= upA.size() || i >= upB.size())
+        return false;
+    const QRect ra = upA.at(i)->geometry();
+    const QRect rb = upB.at(i)->geometry();
+    // A block starting within the other's height: the same row.
+    const bool sameRow = (ra.top() >= rb.top() && ra.top() < rb.top() + rb.height() / 2)
+        || (rb.top() >= ra.top() && rb.top() < ra.top() + ra.height() / 2);
+    if (sameRow)
+        return ra.left() < rb.left() && ra.right() <= rb.left() + rb.width() / 2;
+    return ra.top() < rb.top();
+}
+
+} // namespace
+
+QStringList tabOrderProblems(QWidget *window)
+{
+    QStringList problems;
+    QList<QWidget *> fields;
+    int focusable = 0;
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (w->window() != window || !w->isVisible() || !w->isEnabled())
+            continue;
+        if (w->focusPolicy() & Qt::TabFocus)
+            ++focusable;
+        bool inView = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            inView = inView || qobject_cast<QAbstractItemView *>(p);
+        if (!inView && takesEntry(w))
+            fields << w;
+    }
+    if (fields.isEmpty())
+        return problems;
+    // From the first field on the screen, once round.
+    QWidget *start = *std::min_element(fields.begin(), fields.end(), [window](QWidget *a, QWidget *b) {
+        const QPoint pa = a->mapTo(window, QPoint());
+        const QPoint pb = b->mapTo(window, QPoint());
+        return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
+    });
+    start->setFocus(Qt::TabFocusReason);
+    if (focusControl() != start)
+        return {widgetPath(start) + QStringLiteral(": takes no focus")};
+    QList<QWidget *> walked;
+    bool round = false;
+    for (int i = 0; i < 2 * focusable + 4 && !round; ++i) {
+        QWidget *from = focusControl();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = focusControl();
+        if (!now || now == from) {
+            problems << widgetPath(from) + QStringLiteral(": Tab leaves it not");
+            return problems;
+        }
+        round = now == start;
+        if (!round)
+            walked << now;
+    }
+    walked.prepend(start);
+    if (!round)
+        problems << QStringLiteral("Tab from %1 never comes back").arg(widgetPath(start));
+    QList<QWidget *> order;
+    for (QWidget *w : std::as_const(walked))
+        if (fields.contains(w))
+            order << w;
+    for (QWidget *f : std::as_const(fields)) {
+        const auto n = order.count(f);
+        if (n != 1)
+            problems << widgetPath(f) + QStringLiteral(": reached %1 times by Tab").arg(n);
+    }
+    for (int i = 1; i < order.size(); ++i)
+        if (readBefore(order.at(i), order.at(i - 1)))
+            problems << QStringLiteral("Tab goes from %1 back to %2")
+                            .arg(widgetPath(order.at(i - 1)), widgetPath(order.at(i)));
+    return problems;
+}
+
+QString shownText(const QString &text)
+{
+    return withoutMnemonic(text);
+}
+
+QStringList mnemonicProblems(QWidget *window, bool press)
+{
+    QStringList problems;
+    QHash<QChar, QString> owners;
+    const auto take = [&](QChar letter, const QString &who) {
+        if (letter.isNull())
+            return;
+        if (owners.contains(letter))
+            problems << QStringLiteral("Alt+%1 on %2 and %3")
+                            .arg(QString(letter).toUpper(), owners.value(letter), who);
+        else
+            owners.insert(letter, who);
+    };
+    QList<QLabel *> pressed;
+    // Captions and buttons without a mnemonic: wrong while one of their
+    // letters is free.
+    QList<std::pair<QString, QString>> without;
+    const auto takesFocus = [](const QWidget *field) {
+        while (field->focusProxy())
+            field = field->focusProxy();
+        return field->focusPolicy() != Qt::NoFocus;
+    };
+    const QList<QWidget *> widgets = window->findChildren<QWidget *>();
+    for (QWidget *w : widgets) {
+        if (w->window() != window || !w->isVisible())
+            continue;
+        bool composite = false;
+        for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
+            composite = composite || qobject_cast<QAbstractItemView *>(p)
+                || qobject_cast<QComboBox *>(p) || qobject_cast<QTabBar *>(p);
+        if (composite)
+            continue;
+        const QString path = widgetPath(w);
+        if (auto *tabs = qobject_cast<QTabBar *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                take(mnemonicOf(tabs->tabText(i)), path + QLatin1Char(':') + tabs->tabText(i));
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            const QChar letter = mnemonicOf(label->text());
+            const bool rich = label->textFormat() == Qt::RichText
+                || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            if (!letter.isNull() && !label->buddy())
+                problems << path + QStringLiteral(": a mnemonic but no field");
+            else if (!letter.isNull() && !takesFocus(label->buddy()))
+                problems << path + QStringLiteral(": a mnemonic to a field that takes no focus");
+            else if (!letter.isNull())
+                take(letter, path);
+            else if (label->buddy() && label->buddy()->isVisible() && !rich
+                     && takesFocus(label->buddy())
+                     && !accessibleLabelText(label->text()).isEmpty())
+                without << std::pair(path, label->text());
+            if (press && !letter.isNull() && label->buddy() && label->buddy()->isVisible()
+                && label->buddy()->isEnabled())
+                pressed << label;
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            const QChar letter = mnemonicOf(button->text());
+            if (!letter.isNull())
+                take(letter, path);
+            else if (!qobject_cast<QToolButton *>(w)
+                     && !accessibleLabelText(button->text()).isEmpty())
+                without << std::pair(path, button->text());
+        } else if (auto *group = qobject_cast<QGroupBox *>(w); group && group->isCheckable()) {
+            take(mnemonicOf(group->title()), path);
+        }
+    }
+    for (const auto &[path, text] : std::as_const(without)) {
+        for (const QChar c : text) {
+            const QChar l = c.toLower();
+            if (((l >= QLatin1Char('a') && l <= QLatin1Char('z'))
+                 || (l >= QLatin1Char('0') && l <= QLatin1Char('9')))
+                && !owners.contains(l)) {
+                problems << path + QStringLiteral(" \"") + text
+                        + QStringLiteral("\": no mnemonic, though Alt+") + QString(l).toUpper()
+                        + QStringLiteral(" is free");
+                break;
+            }
+        }
+    }
+    for (QLabel *label : std::as_const(pressed)) {
+        const QChar letter = mnemonicOf(label->text());
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : window;
+        QTest::keyClick(focus, letter.toLatin1(), Qt::AltModifier);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !isInsideArea(label->buddy(), now))
+            problems << QStringLiteral("Alt+%1 from %2 goes to %3, not %4")
+                            .arg(QString(letter).toUpper(), widgetPath(focus),
+                                 now ? widgetPath(now) : QStringLiteral("(none)"),
+                                 widgetPath(label->buddy()));
+    }
+    return problems;
 }
 
 } // namespace olmu::test

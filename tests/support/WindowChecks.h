@@ -37,4 +37,22 @@ QStringList unnamedControls(QWidget *window);
 // at less than 4.5:1 against their background (with the two colours).
 QStringList lowContrast(QWidget *window);
 
+// `text` as shown, without its mnemonic mark ("&Quitter" -> "Quitter"):
+// what the tests compare, since the window gives its captions and buttons
+// their mnemonics when it shows.
+QString shownText(const QString &text);
+
+// The mnemonics of what `window` shows: a caption with a mnemonic but no
+// field, two captions or buttons with the same letter, a caption of a field or
+// a button with a text but no mnemonic. With `press`, Alt + each caption's
+// letter must also take the focus to its field.
+QStringList mnemonicProblems(QWidget *window, bool press = false);
+
+// The focus chain of what `window` shows, walked with Tab from its first
+// field: a field, drop-down, check box or multi-line box that Tab skips,
+// reaches twice, or reaches out of reading order (top to bottom, left to right
+// within a row; blocks side by side are read one after the other), or a
+// control that keeps the focus.
+QStringList tabOrderProblems(QWidget *window);
+
 } // namespace olmu::test
