@@ -292,7 +292,7 @@ void TestAccessibility::entryWindowInReadingOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTRY_COMPARE(focusName(), order.at(i));
     }
-    for (int i = order.size() - 2; i >= 0; --i) {
+    for (int i = int(order.size()) - 2; i >= 0; --i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         QTRY_COMPARE(focusName(), order.at(i));
     }

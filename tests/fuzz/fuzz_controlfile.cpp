@@ -34,12 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             QStringLiteral("sauvegardes"), QStringLiteral("majancien"),
             QStringLiteral("majtemp"),     QStringLiteral("majs.txt"),
             QStringLiteral("wupdate.log")};
-        static const QRegularExpression data(
+        static const QRegularExpression fichiersDonnees(
             QStringLiteral("^(datas|qualite)\\.abs(\\.bak-[0-9-]*|-journal|-wal|-shm|\\.restauration)?$"
                            "|\\.tmp(-journal)?$|^olmu-cli-.*\\.lock$"));
         if (windows != line.toLower() || windows.contains(QLatin1Char('/'))
             || windows.contains(QLatin1Char('\\')) || windows.contains(QLatin1Char(':'))
-            || prot.contains(windows) || data.match(windows).hasMatch())
+            || prot.contains(windows) || fichiersDonnees.match(windows).hasMatch())
             std::abort();
     }
     // Nothing unsigned is trusted: the text is no signature of itself.

@@ -102,7 +102,7 @@ private slots:
         if (grows) {
             QVERIFY(comment.lines.size() > 3);
             QVERIFY(comment.rect.height()
-                    >= comment.lines.size() * comment.lineHeight + 2 * CellPadding - 1e-6);
+                    >= double(comment.lines.size()) * comment.lineHeight + 2 * CellPadding - 1e-6);
         }
         QCOMPARE(placed.items[0].rect.top(), 0.0);
         QCOMPARE(placed.items[3].rect.top(), 2.0); // above the comment: not pushed

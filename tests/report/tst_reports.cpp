@@ -431,7 +431,7 @@ private slots:
         const Item *suivante = trouve(doc, QStringLiteral("Suivante"));
         QVERIFY(decision && suivante);
         QVERIFY(decision->lines.size() >= 2);
-        QVERIFY(decision->rect.height() + 0.01 >= decision->lines.size() * decision->lineHeight);
+        QVERIFY(decision->rect.height() + 0.01 >= double(decision->lines.size()) * decision->lineHeight);
         QVERIFY(suivante->rect.top() + 0.01 >= decision->rect.bottom());
     }
 
