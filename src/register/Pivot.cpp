@@ -599,10 +599,10 @@ QVector<qint64> ClesCellule(const TableAnalyse &table, const ResultatPivot &r, i
                               : m != c.dimension.vide && c.dimension.libelles.at(m) == libelle;
         conditions.append(c);
     };
-    auto axe = [&](bool ligne, const QVector<ChampPivot> &champs, const TuplePivot &t) {
+    auto axe = [&](bool surLignes, const QVector<ChampPivot> &champs, const TuplePivot &t) {
         for (int n = 0; n < t.membres.size() && n < champs.size(); ++n)
             if (!champs.at(n).estMesures())
-                exige(champs.at(n), r.estVide(ligne, t, n), r.libelle(ligne, t, n));
+                exige(champs.at(n), r.estVide(surLignes, t, n), r.libelle(surLignes, t, n));
     };
     axe(true, r.champsLignes(), r.lignes().at(ligne));
     axe(false, r.champsColonnes(), r.colonnes().at(colonne));
