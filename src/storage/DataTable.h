@@ -234,7 +234,10 @@ private:
     const QVector<QVariant> *rowValues(int row) const;
     // The cache's reader: the columns `columns` of the rows `keys`, typed.
     QVector<BlockCache::Row> readRows(const QVariantList &keys, const QVector<int> &columns) const;
-    SqlWriter writer() const { return SqlWriter(m_table, m_fields); }
+    SqlWriter writer() const
+    {
+        return SqlWriter(m_table, m_fields, [this](const QString &name) { return quoted(name); });
+    }
     QVariant storedValue(int row, int fieldIdx) const;
     QVariant lookupValue(int row, const Lookup &lk) const;
     QVariant lookupValueFor(const Lookup &lk, const QVariant &key) const;

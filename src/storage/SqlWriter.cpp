@@ -17,9 +17,10 @@ QString marks(qsizetype count)
 
 } // namespace
 
-SqlWriter::SqlWriter(const QString &table, const QStringList &columns)
+SqlWriter::SqlWriter(const QString &table, const QStringList &columns, Quote quote)
     : m_table(table)
     , m_columns(columns)
+    , m_quote(quote ? std::move(quote) : Quote(&SqlWriter::quoted))
 { }
 
 QString SqlWriter::quoted(const QString &identifier)
@@ -36,12 +37,12 @@ SqlStatement SqlWriter::update(qint64 key, const QVector<Column> &values) const
         return statement;
     QStringList sets;
     for (const Column &c : values) {
-        sets.append(quoted(m_columns.at(c.index)) + QStringLiteral("=?"));
+        sets.append(m_quote(m_columns.at(c.index)) + QStringLiteral("=?"));
         statement.values.append(c.value);
     }
     statement.sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
-                        .arg(quoted(m_table), sets.join(QLatin1Char(',')),
-                             quoted(m_columns.first()));
+                        .arg(m_quote(m_table), sets.join(QLatin1Char(',')),
+                             m_quote(m_columns.first()));
     statement.values.append(key);
     return statement;
 }
@@ -50,22 +51,22 @@ SqlStatement SqlWriter::insert(const QVector<Column> &values) const
 {
     SqlStatement statement;
     if (values.isEmpty()) {
-        statement.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_table));
+        statement.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quote(m_table));
         return statement;
     }
     QStringList names;
     for (const Column &c : values) {
-        names.append(quoted(m_columns.at(c.index)));
+        names.append(m_quote(m_columns.at(c.index)));
         statement.values.append(c.value);
     }
     statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(quoted(m_table), names.join(QLatin1Char(',')), marks(names.size()));
+                        .arg(m_quote(m_table), names.join(QLatin1Char(',')), marks(names.size()));
     return statement;
 }
 
 SqlStatement SqlWriter::remove(qint64 key) const
 {
-    return {QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(quoted(m_table), quoted(m_columns.value(0))),
+    return {QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(m_quote(m_table), m_quote(m_columns.value(0))),
             {key}};
 }
 
@@ -73,9 +74,9 @@ SqlStatement SqlWriter::select(const QVector<int> &columns, const QVariantList &
 {
     QStringList names;
     for (int i : columns)
-        names.append(quoted(m_columns.at(i)));
+        names.append(m_quote(m_columns.at(i)));
     return {QStringLiteral("SELECT %1 FROM %2 WHERE %3 IN (%4)")
-                .arg(names.join(QLatin1Char(',')), quoted(m_table), quoted(m_columns.value(0)),
+                .arg(names.join(QLatin1Char(',')), m_quote(m_table), m_quote(m_columns.value(0)),
                      marks(keys.size())),
             keys};
 }

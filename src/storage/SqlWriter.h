@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
+
 class QSqlQuery;
 
 namespace olmu {
@@ -33,7 +35,11 @@ public:
         QVariant value;
     };
 
-    SqlWriter(const QString &table, const QStringList &columns);
+    // How a name is written as an identifier: `quoted` unless the engine
+    // stores names otherwise.
+    using Quote = std::function<QString(const QString &)>;
+
+    SqlWriter(const QString &table, const QStringList &columns, Quote quote = {});
 
     // UPDATE of the row `key`; empty when there is no column to write.
     SqlStatement update(qint64 key, const QVector<Column> &values) const;
@@ -53,6 +59,7 @@ public:
 private:
     QString m_table;
     QStringList m_columns;
+    Quote m_quote;
 };
 
 } // namespace olmu
